@@ -1,0 +1,61 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/json.hpp"
+#include "platform/window_spec.hpp"
+#include "support/result.hpp"
+
+namespace tovira::platform {
+
+enum class WindowEvent { CloseRequested, Destroyed, Focused, Unfocused };
+enum class CloseDecision { Allow, Prevent };
+
+// One call from a page: command or service operation name, its JSON arguments and who sent it.
+struct Invocation {
+  std::string window_label;
+  std::string name;
+  Json args;
+};
+
+// Answers one invocation; callable once, from any thread.
+using Reply = std::function<void(Result<Json>)>;
+using InvokeHandler = std::function<void(Invocation, Reply)>;
+using WindowEventHandler = std::function<CloseDecision(std::string_view label, WindowEvent)>;
+
+// The application framework: event loop, webview windows by label, events, tray presence, exit.
+// Window operations must be called on the main thread; post_to_main is safe from any thread.
+class Framework {
+ public:
+  virtual ~Framework() = default;
+
+  virtual Status create_window(const WindowSpec& spec) = 0;
+  virtual bool window_exists(std::string_view label) = 0;
+  virtual Status show(std::string_view label) = 0;
+  virtual Status hide(std::string_view label) = 0;
+  virtual Status unminimize(std::string_view label) = 0;
+  virtual Status focus(std::string_view label) = 0;
+  virtual Status destroy(std::string_view label) = 0;
+  virtual Status set_title(std::string_view label, std::string_view title) = 0;
+  virtual Result<bool> is_visible(std::string_view label) = 0;
+  virtual Result<bool> is_focused(std::string_view label) = 0;
+
+  // Delivers a host event to every window whose label equals `label`.
+  virtual Status emit(std::string_view label, std::string_view event, const Json& payload) = 0;
+
+  virtual bool tray_exists(std::string_view id) = 0;
+
+  // Ends the event loop; run() then returns `code`.
+  virtual void exit(int code) = 0;
+  virtual void post_to_main(std::function<void()> task) = 0;
+
+  virtual void set_invoke_handler(InvokeHandler handler) = 0;
+  virtual void set_window_event_handler(WindowEventHandler handler) = 0;
+
+  // Runs the event loop; `on_ready` runs once on the main thread when the loop is ready.
+  virtual int run(std::function<void()> on_ready) = 0;
+};
+
+}  // namespace tovira::platform

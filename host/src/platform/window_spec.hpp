@@ -1,0 +1,31 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace tovira::platform {
+
+struct Size {
+  int width = 0;
+  int height = 0;
+};
+
+// Everything the core may ask of a new webview window. Sizes are logical pixels.
+struct WindowSpec {
+  std::string label;
+  std::string page;  // path (and query) on the application's local origin, e.g. "index.html"
+  std::string title;
+  Size size{800, 600};
+  std::optional<Size> min_size;
+  bool visible = true;
+  bool decorations = true;
+  bool always_on_top = false;
+  bool skip_taskbar = false;
+  bool resizable = true;
+  bool maximizable = true;
+  bool centered = false;
+  bool focus = true;
+  bool title_follows_page = false;
+};
+
+}  // namespace tovira::platform

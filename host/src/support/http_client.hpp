@@ -1,0 +1,66 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "support/result.hpp"
+
+namespace tovira::support {
+
+using HttpHeader = std::pair<std::string, std::string>;
+
+struct HttpRequest {
+  std::string method = "GET";
+  std::string url;
+  std::vector<HttpHeader> headers;
+  std::optional<std::string> body;
+};
+
+struct HttpResponse {
+  long status = 0;
+  std::vector<HttpHeader> headers;  // of the final response, names lower-cased
+  std::string body;
+  std::optional<std::string> header(std::string_view name) const;
+};
+
+struct HttpClientOptions {
+  std::chrono::milliseconds timeout{0};  // whole request; 0 = none
+  std::string user_agent;
+  std::size_t max_body_bytes = 0;  // 0 = unlimited; larger bodies fail the request
+  bool https_only = false;         // refuse plain http, redirects included
+  std::string ca_file;             // extra trust anchor (tests); empty = system store
+};
+
+// Streaming receipt of a body: the head first, then every chunk. Returning false aborts.
+struct HttpStream {
+  std::function<bool(long status, const std::vector<HttpHeader>& headers)> on_head;
+  std::function<bool(std::string_view chunk)> on_chunk;
+};
+
+// A blocking HTTP client (libcurl). Each operation builds its own; run it on the blocking pool.
+class HttpClient {
+ public:
+  static Result<HttpClient> create(HttpClientOptions options);
+
+  // Transport failures (name resolution, connection, TLS, time-out, size cap) are errors;
+  // any HTTP status is a response.
+  Result<HttpResponse> send(const HttpRequest& request) const;
+  // Like send, but the body goes to `stream` instead of the response.
+  Result<HttpResponse> send(const HttpRequest& request, const HttpStream& stream) const;
+
+ private:
+  explicit HttpClient(HttpClientOptions options) : options_(std::move(options)) {}
+  HttpClientOptions options_;
+};
+
+// The standard reason phrase of an HTTP status, or "<unknown status code>".
+std::string_view reason_phrase(long status);
+
+}  // namespace tovira::support
