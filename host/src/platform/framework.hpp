@@ -31,6 +31,9 @@ class Framework {
  public:
   virtual ~Framework() = default;
 
+  // Creates the event loop and the framework's own services; nothing is shown yet.
+  virtual Status initialize() = 0;
+
   virtual Status create_window(const WindowSpec& spec) = 0;
   virtual bool window_exists(std::string_view label) = 0;
   virtual Status show(std::string_view label) = 0;
@@ -44,6 +47,11 @@ class Framework {
 
   // Delivers a host event to every window whose label equals `label`.
   virtual Status emit(std::string_view label, std::string_view event, const Json& payload) = 0;
+  // Delivers a host event to every window.
+  virtual Status emit_all(std::string_view event, const Json& payload) = 0;
+
+  // Starts moving the window by pointer drag (frameless windows' drag regions).
+  virtual Status start_dragging(std::string_view label) = 0;
 
   virtual bool tray_exists(std::string_view id) = 0;
 
