@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# Makes the local stack's secrets under devstack/.secrets (never committed):
+#   tls/       a local certificate authority and a server certificate for localhost/127.0.0.1
+#   minisign/  the update signing key pair (no password) and pubkey.txt, the update key for dev builds
+#   update/    stand-in installers for 0.15.0 and 0.16.0 with their minisign signatures
+# As root it also puts the CA into the system trust store (and Chromium's NSS db when certutil exists).
+# Safe to run again: what exists and is still valid is kept.
+set -euo pipefail
+
+DEVSTACK_DIR="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+SECRETS="$DEVSTACK_DIR/.secrets"
+TLS="$SECRETS/tls"
+SIGN="$SECRETS/minisign"
+UPDATE="$SECRETS/update"
+SYSTEM_CA=/usr/local/share/ca-certificates/tovira-devstack-ca.crt
+
+say() { echo "setup-secrets: $*"; }
+
+for tool in openssl minisign; do
+  command -v "$tool" >/dev/null || { echo "setup-secrets: $tool is not installed" >&2; exit 1; }
+done
+
+umask 077
+mkdir -p "$TLS" "$SIGN" "$UPDATE"
+
+make_ca() {
+  say "creating the local certificate authority"
+  openssl ecparam -name prime256v1 -genkey -noout -out "$TLS/ca.key"
+  # Name constraints keep this CA from vouching for anything but the local machine,
+  # even though it sits in the system trust store.
+  openssl req -x509 -new -key "$TLS/ca.key" -sha256 -days 3650 -out "$TLS/ca.crt" \
+    -subj "/O=Tovira devstack/CN=Tovira devstack local CA" \
+    -addext "basicConstraints=critical,CA:TRUE,pathlen:0" \
+    -addext "keyUsage=critical,keyCertSign,cRLSign" \
+    -addext "nameConstraints=critical,permitted;DNS:localhost,permitted;IP:127.0.0.0/255.0.0.0,permitted;IP:::1/ffff:ffff:ffff:ffff:ffff:ffff:ffff:ffff"
+  rm -f "$TLS/server.crt"
+}
+
+server_cert_ok() {
+  [[ -s "$TLS/server.crt" && -s "$TLS/server.key" ]] \
+    && openssl verify -CAfile "$TLS/ca.crt" "$TLS/server.crt" >/dev/null 2>&1 \
+    && openssl x509 -in "$TLS/server.crt" -noout -checkend $((30 * 86400)) >/dev/null
+}
+
+make_server_cert() {
+  say "creating the server certificate for localhost and 127.0.0.1"
+  openssl ecparam -name prime256v1 -genkey -noout -out "$TLS/server.key"
+  openssl req -new -key "$TLS/server.key" -subj "/O=Tovira devstack/CN=localhost" -out "$TLS/server.csr"
+  cat >"$TLS/server.ext" <<EXT
+basicConstraints=critical,CA:FALSE
+keyUsage=critical,digitalSignature
+extendedKeyUsage=serverAuth
+subjectAltName=DNS:localhost,IP:127.0.0.1,IP:::1
+EXT
+  openssl x509 -req -in "$TLS/server.csr" -CA "$TLS/ca.crt" -CAkey "$TLS/ca.key" -CAcreateserial \
+    -days 397 -sha256 -extfile "$TLS/server.ext" -out "$TLS/server.crt" 2>/dev/null
+  rm -f "$TLS/server.csr" "$TLS/server.ext"
+}
+
+[[ -s "$TLS/ca.key" && -s "$TLS/ca.crt" ]] && openssl x509 -in "$TLS/ca.crt" -noout -checkend $((60 * 86400)) >/dev/null || make_ca
+server_cert_ok || make_server_cert
+chmod 644 "$TLS/ca.crt" "$TLS/server.crt"
+
+if [[ ! -s "$SIGN/tovira-update.key" || ! -s "$SIGN/tovira-update.pub" ]]; then
+  say "creating the update signing key pair"
+  rm -f "$SIGN/tovira-update.key" "$SIGN/tovira-update.pub"
+  minisign -G -W -p "$SIGN/tovira-update.pub" -s "$SIGN/tovira-update.key" >/dev/null
+fi
+sed -n 2p "$SIGN/tovira-update.pub" >"$SIGN/pubkey.txt"
+chmod 644 "$SIGN/tovira-update.pub" "$SIGN/pubkey.txt"
+
+for version in 0.15.0 0.16.0; do
+  artifact="$UPDATE/tovira-$version.AppImage"
+  cat >"$artifact" <<ART
+#!/bin/sh
+# Stand-in installer served by the Tovira devstack update endpoint.
+echo "Tovira $version (devstack stand-in installer)"
+ART
+  chmod 755 "$artifact"
+  minisign -S -s "$SIGN/tovira-update.key" -m "$artifact" -x "$artifact.minisig" \
+    -t "tovira-$version.AppImage devstack build" >/dev/null
+  minisign -V -q -p "$SIGN/tovira-update.pub" -m "$artifact" -x "$artifact.minisig"
+done
+chmod 755 "$SECRETS" "$TLS" "$SIGN" "$UPDATE"
+chmod 644 "$UPDATE"/*.minisig
+
+if [[ "$(id -u)" == 0 ]]; then
+  if ! cmp -s "$TLS/ca.crt" "$SYSTEM_CA"; then
+    say "installing the CA into the system trust store"
+    install -m 644 "$TLS/ca.crt" "$SYSTEM_CA"
+    update-ca-certificates >/dev/null 2>&1
+  fi
+  if command -v certutil >/dev/null; then
+    nssdb="$HOME/.pki/nssdb"
+    mkdir -p "$nssdb"
+    [[ -f "$nssdb/cert9.db" ]] || certutil -N -d "sql:$nssdb" --empty-password
+    certutil -D -d "sql:$nssdb" -n "Tovira devstack CA" >/dev/null 2>&1 || true
+    certutil -A -d "sql:$nssdb" -n "Tovira devstack CA" -t "C,," -i "$TLS/ca.crt"
+  fi
+else
+  say "not root: the CA is not in the system trust store; trust $TLS/ca.crt yourself or rerun as root"
+fi
+
+say "done (update key: $SIGN/pubkey.txt)"
