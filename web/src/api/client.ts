@@ -1,0 +1,114 @@
+import { type AuthHeaders, getAuthHeaders, refreshAuthHeaders } from '../auth/auth-headers';
+import { apiUrl } from './config';
+import { ApiRequestError, networkError } from './errors';
+
+export const SESSION_EXPIRED_EVENT = 'tovira:session-expired';
+
+export interface RequestOptions {
+  method?: string;
+  body?: unknown;
+  headers?: Record<string, string>;
+  signal?: AbortSignal;
+}
+
+export interface Download {
+  blob: Blob;
+  fileName: string | null;
+}
+
+function isAbort(error: unknown, signal?: AbortSignal): boolean {
+  return (error instanceof DOMException && error.name === 'AbortError') || !!signal?.aborted;
+}
+
+async function send(path: string, options: RequestOptions, auth: AuthHeaders): Promise<Response> {
+  const hasBody = options.body !== undefined;
+  try {
+    return await fetch(apiUrl(path), {
+      method: options.method ?? 'GET',
+      headers: {
+        ...(hasBody ? { 'Content-Type': 'application/json' } : {}),
+        ...auth,
+        ...options.headers,
+      },
+      body: hasBody ? JSON.stringify(options.body) : undefined,
+      signal: options.signal,
+      cache: 'no-store',
+      credentials: 'omit',
+    });
+  } catch (error) {
+    if (isAbort(error, options.signal)) throw error;
+    throw networkError();
+  }
+}
+
+/** Sends with the auth headers; a 401 gets one retry with refreshed headers. */
+async function sendAuthenticated(
+  path: string,
+  options: RequestOptions,
+  signalExpiry: boolean,
+): Promise<Response> {
+  let response = await send(path, options, await getAuthHeaders());
+  if (response.status !== 401) return response;
+  const refreshed = await refreshAuthHeaders();
+  if (refreshed) response = await send(path, options, refreshed);
+  if (response.status === 401 && signalExpiry) {
+    window.dispatchEvent(new Event(SESSION_EXPIRED_EVENT));
+  }
+  return response;
+}
+
+function text(value: unknown): string | undefined {
+  return typeof value === 'string' && value !== '' ? value : undefined;
+}
+
+async function failure(response: Response): Promise<ApiRequestError> {
+  let body: unknown = null;
+  try {
+    body = await response.json();
+  } catch {
+    // An unreadable error body counts as none.
+  }
+  const error =
+    body &&
+    typeof body === 'object' &&
+    'error' in body &&
+    body.error &&
+    typeof body.error === 'object'
+      ? (body.error as Record<string, unknown>)
+      : {};
+  return new ApiRequestError(
+    response.status,
+    text(error.code) ?? 'INTERNAL',
+    text(error.message) ?? `A API respondeu com status ${response.status}.`,
+    text(error.requestId) ?? response.headers.get('x-request-id') ?? undefined,
+    error.details,
+  );
+}
+
+async function result<T>(response: Response): Promise<T> {
+  if (!response.ok) throw await failure(response);
+  if (response.status === 204) return undefined as T;
+  return (await response.json()) as T;
+}
+
+export async function apiRequest<T = unknown>(path: string, options: RequestOptions = {}) {
+  return result<T>(await sendAuthenticated(path, options, true));
+}
+
+export async function publicRequest<T = unknown>(path: string, options: RequestOptions = {}) {
+  return result<T>(await send(path, options, {}));
+}
+
+export function fileNameFrom(disposition: string | null): string | null {
+  const match = disposition?.match(/filename="([^"]*)"/i);
+  return match ? match[1] : null;
+}
+
+export async function apiDownload(path: string, options: RequestOptions = {}): Promise<Download> {
+  const response = await sendAuthenticated(path, options, false);
+  if (!response.ok) throw await failure(response);
+  return {
+    blob: await response.blob(),
+    fileName: fileNameFrom(response.headers.get('content-disposition')),
+  };
+}

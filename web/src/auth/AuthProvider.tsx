@@ -1,0 +1,125 @@
+import { useQueryClient } from '@tanstack/react-query';
+import { type ReactNode, useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { SESSION_EXPIRED_EVENT } from '../api/client';
+import { desktopAuthLogin, desktopAuthLogout, desktopAuthSession } from '../desktop/auth-commands';
+import { useTexts } from '../i18n/useTexts';
+import { assignWindowLocation } from '../ui/window-location';
+import { AuthContext, type AuthState, type AuthUser } from './auth-context';
+import { registerAuthHeaderProvider } from './auth-headers';
+import { desktopHeaderProvider } from './desktop-header-provider';
+import { userFromSession } from './session-user';
+import { cancelImageLoads, closeCollaborationConnections } from './sign-out-hooks';
+import { removeUserDrafts } from './user-key';
+
+export const SESSION_FAILED_TEXT = 'Não foi possível concluir o login.';
+export const SESSION_EXPIRED_TEXT = 'Sua sessão expirou. Entre novamente.';
+
+interface SessionState {
+  isLoading: boolean;
+  user: AuthUser | null;
+  /** Kept in Portuguese and shown in the current language. */
+  error: string | null;
+}
+
+function useHostSession() {
+  const [session, setSession] = useState<SessionState>({
+    isLoading: true,
+    user: null,
+    error: null,
+  });
+  useEffect(() => {
+    let mounted = true;
+    desktopAuthSession().then(
+      (view) =>
+        mounted && setSession({ isLoading: false, user: userFromSession(view), error: null }),
+      () => mounted && setSession({ isLoading: false, user: null, error: SESSION_FAILED_TEXT }),
+    );
+    return () => {
+      mounted = false;
+    };
+  }, []);
+  return [session, setSession] as const;
+}
+
+/** Registers the header provider for the signed-in identity; gives the identity it is ready for. */
+function useHeaderRegistration(identityKey: string | null): string | null {
+  const [readyFor, setReadyFor] = useState<string | null>(null);
+  useEffect(() => {
+    if (!identityKey) return;
+    const remove = registerAuthHeaderProvider(desktopHeaderProvider);
+    setReadyFor(identityKey);
+    return remove;
+  }, [identityKey]);
+  return readyFor;
+}
+
+/** Clears every cached answer when a different user signs in. */
+function useCacheReset(identityKey: string | null) {
+  const queryClient = useQueryClient();
+  const previous = useRef<string | null>(null);
+  useEffect(() => {
+    if (!identityKey) return;
+    if (previous.current && previous.current !== identityKey) queryClient.clear();
+    previous.current = identityKey;
+  }, [identityKey, queryClient]);
+}
+
+export function AuthProvider({ children }: { children: ReactNode }) {
+  const { tr } = useTexts();
+  const [session, setSession] = useHostSession();
+  const identityKey = session.user ? `desktop:${session.user.sub}` : null;
+  const readyFor = useHeaderRegistration(identityKey);
+  useCacheReset(identityKey);
+  const signingOut = useRef(false);
+
+  useEffect(() => {
+    const expire = () => {
+      closeCollaborationConnections();
+      setSession({ isLoading: false, user: null, error: SESSION_EXPIRED_TEXT });
+      desktopAuthLogout().catch(() => {});
+    };
+    window.addEventListener(SESSION_EXPIRED_EVENT, expire);
+    return () => window.removeEventListener(SESSION_EXPIRED_EVENT, expire);
+  }, [setSession]);
+
+  const loginWithRedirect = useCallback(async () => {
+    const view = await desktopAuthLogin();
+    setSession({ isLoading: false, user: userFromSession(view), error: null });
+  }, [setSession]);
+
+  const trySilentLogin = useCallback(async () => {}, []);
+
+  const user = session.user;
+  const logout = useCallback(async () => {
+    if (signingOut.current) return;
+    signingOut.current = true;
+    try {
+      if (user) removeUserDrafts(user.sub);
+      cancelImageLoads();
+      closeCollaborationConnections();
+      await desktopAuthLogout();
+    } catch {
+      // Signing out locally goes on whatever the host answered.
+    } finally {
+      setSession({ isLoading: false, user: null, error: null });
+      assignWindowLocation('/login');
+    }
+  }, [user, setSession]);
+
+  const value = useMemo<AuthState>(
+    () => ({
+      isLoading: session.isLoading,
+      user,
+      isAuthenticated: user !== null,
+      authMethod: user ? 'desktop' : null,
+      authHeadersReady: identityKey !== null && readyFor === identityKey,
+      error: session.error ? tr(session.error) : null,
+      loginWithRedirect,
+      trySilentLogin,
+      logout,
+    }),
+    [session, user, identityKey, readyFor, tr, loginWithRedirect, trySilentLogin, logout],
+  );
+
+  return <AuthContext.Provider value={value}>{children}</AuthContext.Provider>;
+}

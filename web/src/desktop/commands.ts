@@ -1,0 +1,44 @@
+import { loadCommandBindings } from './bindings';
+import { isDesktopHost } from './host';
+import type { DesktopDocument, DesktopSettings } from './types';
+
+async function hostCall<T>(name: string, args: Record<string, unknown>, outside: T): Promise<T> {
+  if (!isDesktopHost()) return outside;
+  const { invoke } = await loadCommandBindings();
+  return invoke<T>(name, args);
+}
+
+async function hostAction(name: string, args: Record<string, unknown> = {}): Promise<void> {
+  await hostCall<unknown>(name, args, undefined);
+}
+
+export const getDesktopSettings = () =>
+  hostCall<DesktopSettings | null>('get_desktop_settings', {}, null);
+
+export const setSearchShortcut = (accelerator: string | null) =>
+  hostCall<DesktopSettings | null>('set_search_shortcut', { accelerator }, null);
+
+export const setDesktopAutostart = (enabled: boolean) =>
+  hostCall<DesktopSettings | null>('set_desktop_autostart', { enabled }, null);
+
+export const syncDesktopLocale = (locale: string) => hostAction('sync_desktop_locale', { locale });
+
+export const showDesktopSearch = () => hostAction('show_desktop_search');
+
+export const hideDesktopSearch = () => hostAction('hide_desktop_search');
+
+export const openDesktopDocument = ({ workspaceId, documentId }: DesktopDocument) =>
+  hostAction('open_desktop_document', { workspaceId, documentId });
+
+export const takePendingDesktopDocument = () =>
+  hostCall<DesktopDocument | null>('take_pending_desktop_document', {}, null);
+
+export const clearPendingDesktopDocument = () => hostAction('clear_pending_desktop_document');
+
+export const openStickyNote = ({ workspaceId, documentId }: DesktopDocument) =>
+  hostAction('open_sticky_note', { workspaceId, documentId });
+
+export const setStickyNotePinned = (pinned: boolean) =>
+  hostAction('set_sticky_note_pinned', { pinned });
+
+export const closeStickyNote = () => hostAction('close_sticky_note');

@@ -1,0 +1,33 @@
+import { QueryClientProvider } from '@tanstack/react-query';
+import { type ReactNode, useState } from 'react';
+import { AuthProvider } from '../auth/AuthProvider';
+import { LanguageProvider } from '../i18n/LanguageProvider';
+import { ContextMenuProvider } from '../ui/context-menu';
+import { ErrorBoundary } from '../ui/ErrorBoundary';
+import { NoticeProvider } from '../ui/notices';
+import { ThemeProvider } from '../ui/theme';
+import { TooltipProvider } from '../ui/tooltip';
+import { createQueryClient } from './query-client';
+import '../ui/styles/base.css';
+
+/** The providers every page mounts around its view, from the outside in. */
+export function RootProviders({ children }: { children: ReactNode }) {
+  const [queryClient] = useState(createQueryClient);
+  return (
+    <ThemeProvider>
+      <ErrorBoundary>
+        <QueryClientProvider client={queryClient}>
+          <TooltipProvider delayMs={300}>
+            <AuthProvider>
+              <LanguageProvider>
+                <NoticeProvider>
+                  <ContextMenuProvider>{children}</ContextMenuProvider>
+                </NoticeProvider>
+              </LanguageProvider>
+            </AuthProvider>
+          </TooltipProvider>
+        </QueryClientProvider>
+      </ErrorBoundary>
+    </ThemeProvider>
+  );
+}

@@ -1,0 +1,4 @@
+import { StickyPage } from '../pages/sticky/StickyPage';
+import { mountPage } from './mount';
+
+void mountPage(<StickyPage />);

@@ -1,0 +1,1 @@
+export const uiEs: Record<string, string> = {};

@@ -1,0 +1,29 @@
+import { useEffect } from 'react';
+import { Outlet } from 'react-router';
+import { useAuth } from '../../auth/auth-context';
+import { loginLocation } from '../../auth/return-to';
+import { useTexts } from '../../i18n/useTexts';
+import { Splash } from '../../ui/Splash';
+import { replaceWindowLocation } from '../../ui/window-location';
+
+/** Guards every route that needs a user; the signed-out window goes to the login page. */
+export function AuthenticatedShell() {
+  const { isLoading, user, authHeadersReady, trySilentLogin } = useAuth();
+  const { tr } = useTexts();
+  const signedOut = !isLoading && !user;
+
+  useEffect(() => {
+    if (!signedOut) return;
+    let active = true;
+    void trySilentLogin().finally(() => {
+      if (active) replaceWindowLocation(loginLocation());
+    });
+    return () => {
+      active = false;
+    };
+  }, [signedOut, trySilentLogin]);
+
+  if (isLoading || !user) return <Splash message={tr('Verificando sua sessão…')} />;
+  if (!authHeadersReady) return <Splash message={tr('Preparando suas credenciais…')} />;
+  return <Outlet />;
+}

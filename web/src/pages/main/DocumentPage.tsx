@@ -1,0 +1,50 @@
+import { useMemo } from 'react';
+import { useParams } from 'react-router';
+import { usePageContent } from '../../api/queries';
+import { useDocuments } from '../../api/queries';
+import { useTexts } from '../../i18n/useTexts';
+import { ErrorState } from '../../ui/ErrorState';
+import { InlineLoading } from '../../ui/InlineLoading';
+import { sanitizePageHtml } from './sanitize-html';
+
+function PageBody({ workspaceId, documentId }: { workspaceId: string; documentId: string }) {
+  const { t } = useTexts();
+  const content = usePageContent(workspaceId, documentId);
+  const html = useMemo(
+    () => (content.data ? sanitizePageHtml(content.data.html) : ''),
+    [content.data],
+  );
+  if (content.isPending) return <InlineLoading message={t('common.loading')} />;
+  if (content.isError) {
+    return <ErrorState error={content.error} onRetry={() => void content.refetch()} />;
+  }
+  return <div className="page-content" dangerouslySetInnerHTML={{ __html: html }} />;
+}
+
+export default function DocumentPage() {
+  const { workspaceId = '', documentId = '' } = useParams();
+  const { t, tr } = useTexts();
+  const documents = useDocuments(workspaceId);
+
+  if (documents.isPending) return <InlineLoading message={t('common.loading')} />;
+  if (documents.isError) {
+    return <ErrorState error={documents.error} onRetry={() => void documents.refetch()} />;
+  }
+  const document = documents.data.find((candidate) => candidate.id === documentId);
+  if (!document || document.deletedAt) {
+    return (
+      <p role="alert">{tr('Este documento não existe, foi excluído ou você não tem acesso.')}</p>
+    );
+  }
+
+  return (
+    <article className="document" aria-labelledby="document-title">
+      <h1 id="document-title">{document.title?.trim() || tr('Sem título')}</h1>
+      {document.kind === 'page' ? (
+        <PageBody key={document.id} workspaceId={workspaceId} documentId={document.id} />
+      ) : (
+        <p className="muted">{tr('Quadros e coleções ainda não podem ser abertos aqui.')}</p>
+      )}
+    </article>
+  );
+}

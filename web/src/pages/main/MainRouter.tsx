@@ -1,0 +1,77 @@
+import { type ReactNode, Suspense, lazy } from 'react';
+import { Navigate, RouterProvider, createBrowserRouter } from 'react-router';
+import { t } from '../../i18n/i18n';
+import { InlineLoading } from '../../ui/InlineLoading';
+import { AuthenticatedShell } from './AuthenticatedShell';
+import { HomePage } from './HomePage';
+import { LoginPage } from './LoginPage';
+import { NotAvailablePage, NotFoundPage } from './NotAvailablePage';
+import { WorkspaceLayout } from './WorkspaceLayout';
+import { WorkspaceOverview } from './WorkspaceOverview';
+
+const DocumentPage = lazy(() => import('./DocumentPage'));
+const AccountPage = lazy(() => import('./AccountPage'));
+const StandaloneAccount = lazy(() => import('./StandaloneAccount'));
+
+function Deferred({ children }: { children: ReactNode }) {
+  return <Suspense fallback={<InlineLoading message={t('common.loading')} />}>{children}</Suspense>;
+}
+
+const notAvailable = <NotAvailablePage />;
+
+export const mainRoutes = [
+  { path: '/login', element: <LoginPage /> },
+  { path: '/auth/callback', element: <Navigate to="/" replace /> },
+  { path: '/termos', element: notAvailable },
+  { path: '/privacidade', element: notAvailable },
+  { path: '/p/:token', element: notAvailable },
+  {
+    element: <AuthenticatedShell />,
+    children: [
+      { path: '/', element: <HomePage /> },
+      { path: '/invite', element: notAvailable },
+      { path: '/invite/document', element: notAvailable },
+      { path: '/dev/api', element: notAvailable },
+      ...['/conta', '/conta/plano', '/conta/conexoes', '/conta/propostas'].map((path) => ({
+        path,
+        element: (
+          <Deferred>
+            <StandaloneAccount />
+          </Deferred>
+        ),
+      })),
+      {
+        path: '/w/:workspaceId',
+        element: <WorkspaceLayout />,
+        children: [
+          { index: true, element: <WorkspaceOverview /> },
+          { path: 'overview', element: <WorkspaceOverview /> },
+          ...['d/:documentId', 'd/:documentId/r/:recordId'].map((path) => ({
+            path,
+            element: (
+              <Deferred>
+                <DocumentPage />
+              </Deferred>
+            ),
+          })),
+          { path: 'settings', element: <NotAvailablePage inside /> },
+          {
+            path: 'account',
+            element: (
+              <Deferred>
+                <AccountPage />
+              </Deferred>
+            ),
+          },
+        ],
+      },
+    ],
+  },
+  { path: '*', element: <NotFoundPage /> },
+];
+
+const router = createBrowserRouter(mainRoutes);
+
+export function MainRouter() {
+  return <RouterProvider router={router} />;
+}
