@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <span>
+
+#include "app/updater/install_host.hpp"
+#include "app/updater/platform_values.hpp"
+#include "app/updater/windows_args.hpp"
+#include "support/result.hpp"
+
+namespace tovira::updater {
+
+struct InstallOptions {
+  PlatformValues platform;
+  InstallMode mode = InstallMode::Passive;
+  bool restart = true;              // start the program again after installing
+  std::filesystem::path temp_root;  // where "-updater-" folders are made
+  std::size_t max_unpacked_bytes = 0;
+};
+
+// Installs verified update bytes the way this build was packaged. On success the program has
+// run its exit clean-up and been asked to exit with code 0.
+Status install_update(std::span<const std::uint8_t> verified, const InstallOptions& options,
+                      InstallHost& host);
+
+}  // namespace tovira::updater
