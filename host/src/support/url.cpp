@@ -1,0 +1,57 @@
+#include "support/url.hpp"
+
+#include <curl/curl.h>
+
+namespace tovira::support {
+namespace {
+
+CURLU* as_curlu(void* h) {
+  return static_cast<CURLU*>(h);
+}
+
+}  // namespace
+
+void Url::Deleter::operator()(void* handle) const {
+  curl_url_cleanup(as_curlu(handle));
+}
+
+Result<Url> Url::parse(std::string_view absolute) {
+  Url url(curl_url());
+  if (!url.handle_) return fail("out of memory");
+  std::string text(absolute);
+  if (text.find('\0') != std::string::npos) return fail("malformed input to a URL function");
+  CURLUcode rc = curl_url_set(as_curlu(url.handle_.get()), CURLUPART_URL, text.c_str(),
+                              CURLU_NON_SUPPORT_SCHEME);
+  if (rc != CURLUE_OK) return fail(curl_url_strerror(rc));
+  return url;
+}
+
+std::optional<std::string> Url::part(int which) const {
+  char* value = nullptr;
+  if (curl_url_get(as_curlu(handle_.get()), static_cast<CURLUPart>(which), &value, 0) != CURLUE_OK)
+    return std::nullopt;
+  std::string out(value);
+  curl_free(value);
+  return out;
+}
+
+std::string Url::str() const {
+  return part(CURLUPART_URL).value_or("");
+}
+
+std::string Url::path() const {
+  return part(CURLUPART_PATH).value_or("/");
+}
+
+std::optional<std::string> Url::query() const {
+  return part(CURLUPART_QUERY);
+}
+
+Status Url::set_query(std::string_view query) {
+  std::string text(query);
+  CURLUcode rc = curl_url_set(as_curlu(handle_.get()), CURLUPART_QUERY, text.c_str(), 0);
+  if (rc != CURLUE_OK) return fail(curl_url_strerror(rc));
+  return {};
+}
+
+}  // namespace tovira::support
