@@ -1,0 +1,65 @@
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import fs from 'node:fs';
+import net from 'node:net';
+import os from 'node:os';
+import path from 'node:path';
+import { test } from 'node:test';
+import { fileURLToPath } from 'node:url';
+
+const MAIN = fileURLToPath(new URL('../src/main.js', import.meta.url));
+
+// Runs the stack's entry point; onReady gets the child once it says it is ready.
+function run(env, onReady = () => {}) {
+  return new Promise((resolve) => {
+    const child = spawn(process.execPath, [MAIN], { env: { ...process.env, ...env }, stdio: ['ignore', 'pipe', 'pipe'] });
+    let stdout = '';
+    let stderr = '';
+    let ready = false;
+    child.stdout.on('data', (chunk) => {
+      stdout += chunk;
+      if (!ready && stdout.includes('devstack: ready')) {
+        ready = true;
+        onReady(child);
+      }
+    });
+    child.stderr.on('data', (chunk) => (stderr += chunk));
+    child.on('exit', (code, signal) => resolve({ code, signal, stdout, stderr }));
+  });
+}
+
+test('a taken port stops the start with one line and exit code 1', async () => {
+  const blocker = net.createServer();
+  await new Promise((resolve) => blocker.listen(5000, '127.0.0.1', resolve));
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'devstack-start-'));
+  try {
+    const { code, stderr } = await run({ DEVSTACK_DB: path.join(dir, 'db.sqlite') });
+    assert.equal(code, 1);
+    assert.equal(stderr, 'devstack: port 5000 is already in use (workspace API)\n');
+  } finally {
+    blocker.close();
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+});
+
+test('a bad setting stops the start with one line and exit code 1', async () => {
+  const { code, stderr } = await run({ DEVSTACK_ACCESS_TOKEN_TTL: 'soon' });
+  assert.equal(code, 1);
+  assert.match(stderr, /^devstack: DEVSTACK_ACCESS_TOKEN_TTL must be .*\n$/);
+});
+
+test('SIGTERM stops a running stack cleanly', async () => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'devstack-start-'));
+  try {
+    let answered;
+    const { code, stderr } = await run({ DEVSTACK_DB: path.join(dir, 'db.sqlite') }, async (child) => {
+      answered = (await fetch('http://localhost:5000/api/health')).status;
+      child.kill('SIGTERM');
+    });
+    assert.equal(answered, 200);
+    assert.equal(code, 0);
+    assert.equal(stderr, '');
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+});
