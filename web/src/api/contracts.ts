@@ -43,6 +43,7 @@ export type PageContent = z.infer<typeof pageContentSchema>;
 
 export const memberSchema = z.object({
   userId: z.string(),
+  name: z.string().nullable().optional(),
   displayName: z.string().nullable().optional(),
   email: z.string().nullable().optional(),
   role: z.string().optional(),
