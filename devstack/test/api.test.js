@@ -104,7 +104,9 @@ describe('workspace API', () => {
       assert.equal(answer.status, 400, what);
       assertError(answer, 400, 'INVALID_INPUT');
     }
-    assertError(await call('/workspaces/ws-produto/search?q=nota&offset=-1', { token: ana }), 400, 'INVALID_INPUT');
+    for (const path of ['/workspaces/ws-produto/search?q=nota&offset=-1', '/workspaces/%E0%A4%A/documents']) {
+      assertError(await call(path, { token: ana }), 400, 'INVALID_INPUT');
+    }
     assertError(await call('/account/preferences', { token: ana, method: 'PATCH', body: { locale: 'fr' } }), 400, 'INVALID_INPUT');
   });
 

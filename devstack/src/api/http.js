@@ -42,6 +42,8 @@ function fromBodyParser(err) {
   if (err?.type === 'encoding.unsupported' || err?.type === 'charset.unsupported') {
     return invalidInput('The request body encoding is not supported.');
   }
+  // Malformed paths and similar client mistakes caught by the framework itself.
+  if (err instanceof URIError || (err?.status >= 400 && err?.status < 500)) return invalidInput('The request is malformed.');
   return undefined;
 }
 
