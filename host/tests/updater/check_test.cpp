@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include "app/updater/transfer.hpp"
+#include "app/updater/updater.hpp"
+#include "updater/fake_install_host.hpp"
+#include "updater/test_support.hpp"
+
+namespace tovira::updater {
+namespace {
+using testing::FakeInstallHost;
+using testing::TlsServer;
+
+class CheckTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { server_ = new TlsServer; }
+  static void TearDownTestSuite() { delete server_; }
+
+  UpdaterConfig config(const std::string& name, PlatformValues platform) {
+    auto c = build_updater_config();
+    c.endpoint_template = server_->url("/" + name + "/{{target}}/updater.json");
+    c.current_version = "0.15.0";
+    c.platform = std::move(platform);
+    c.ca_file = server_->ca_file();
+    return c;
+  }
+  Result<Json> check(const std::string& name, PlatformValues platform) {
+    Updater updater(config(name, std::move(platform)), host_);
+    return updater.check();
+  }
+  static std::string manifest(const std::string& version, const std::string& platform) {
+    return R"({"version":")" + version + R"(","notes":"New","pub_date":"2025-06-01T10:00:00Z",)" +
+           R"("platforms":{")" + platform +
+           R"(":{"url":"https://localhost/x","signature":"c2ln"}}})";
+  }
+
+  static inline TlsServer* server_ = nullptr;
+  FakeInstallHost host_;
+};
+
+const PlatformValues kDeb{"linux", "x86_64", "deb"};
+
+TEST_F(CheckTest, AnswersNullOrTheUpdateOrTheRightError) {
+  struct Case {
+    std::string name;
+    int status;
+    std::string body;
+    PlatformValues platform;
+    std::string expected;  // "null", a version, or an error
+  };
+  const std::vector<Case> cases{
+      {"no-content", 204, "", kDeb, "null"},
+      {"equal", 200, manifest("0.15.0", "linux-x86_64-deb"), kDeb, "null"},
+      {"lower", 200, manifest("0.14.9", "linux-x86_64-deb"), kDeb, "null"},
+      {"pre-release", 200, manifest("0.15.0-rc.1", "linux-x86_64-deb"), kDeb, "null"},
+      {"equal-foreign", 200, manifest("0.15.0", "darwin-aarch64"), kDeb, "null"},
+      {"newer", 200, manifest("0.16.0", "linux-x86_64-deb"), kDeb, "0.16.0"},
+      {"bare-platform", 200, manifest("1.0.0", "linux-x86_64"), kDeb, "1.0.0"},
+      {"windows-only", 200, manifest("0.15.1", "windows-x86_64"), windows_platform_values(),
+       "0.15.1"},
+      {"foreign-only", 200, manifest("0.16.0", "darwin-aarch64"), kDeb,
+       "None of the fallback platforms `linux-x86_64-deb`, `linux-x86_64` were found in the "
+       "response `platforms` object"},
+      {"windows-for-linux", 200, manifest("0.16.0", "windows-x86_64"), kDeb,
+       "None of the fallback platforms `linux-x86_64-deb`, `linux-x86_64` were found in the "
+       "response `platforms` object"},
+      {"not-found", 404, "{}", kDeb, "Could not fetch a valid release JSON from the remote"},
+      {"server-error", 500, manifest("9.0.0", "linux-x86_64"), kDeb,
+       "Could not fetch a valid release JSON from the remote"},
+      {"no-url", 200, R"({"version":"1.0.0","signature":"s"})", kDeb,
+       "the `url` field was not set on the updater response"},
+      {"wrong-type", 200, R"({"version":1})", kDeb,
+       "the manifest member \"version\" must be a string"},
+      {"huge", 200, std::string(2 * 1024 * 1024, ' ') + "{}", kDeb,
+       "The update manifest is larger than the 1048576 bytes allowed"},
+  };
+  for (const auto& c : cases) {
+    server_->respond("/" + c.name + "/linux/updater.json", c.status, c.body);
+    server_->respond("/" + c.name + "/windows/updater.json", c.status, c.body);
+    auto result = check(c.name, c.platform);
+    std::string got = !result             ? result.error()
+                      : result->is_null() ? "null"
+                                          : (*result)["version"].get<std::string>();
+    EXPECT_EQ(got, c.expected) << c.name;
+  }
+}
+
+TEST_F(CheckTest, DescribesAnUpdateFromAChunkedAnswer) {
+  auto body = manifest("0.16.0", "linux-x86_64-deb");
+  server_->respond("/chunked/linux/updater.json", 200, body, "", /*chunked=*/true);
+  auto result = check("chunked", kDeb);
+  ASSERT_TRUE(result) << result.error();
+  EXPECT_EQ(result->dump(), (Json{{"version", "0.16.0"},
+                                  {"currentVersion", "0.15.0"},
+                                  {"date", "2025-06-01T10:00:00Z"},
+                                  {"body", "New"},
+                                  {"rawJson", Json::parse(body)}})
+                                .dump());
+}
+
+TEST_F(CheckTest, StopsAnEndlessManifest) {
+  server_->respond_endlessly("/endless/linux/updater.json", 64 * 1024 * 1024);
+  auto result = check("endless", kDeb);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error(), "The update manifest is larger than the 1048576 bytes allowed");
+}
+
+TEST_F(CheckTest, PassesOnTheClientsMessageWhenTheNetworkFails) {
+  server_->respond("/untrusted/linux/updater.json", 204, "");
+  auto untrusted = config("untrusted", kDeb);
+  untrusted.ca_file.clear();  // the test CA is not in the system store
+  auto refused = config("refused", kDeb);
+  refused.endpoint_template = "https://127.0.0.1:1/{{target}}/updater.json";
+  auto plain = config("plain", kDeb);
+  plain.endpoint_template = "http://127.0.0.1:1/{{target}}/updater.json";
+  struct Case {
+    UpdaterConfig config;
+    std::string fragment;
+  };
+  for (const auto& [c, fragment] : {Case{untrusted, "certificate"}, Case{refused, "connect"},
+                                    Case{plain, "does not use the `https` protocol"}}) {
+    Updater updater(c, host_);
+    auto result = updater.check();
+    ASSERT_FALSE(result) << c.endpoint_template;
+    EXPECT_NE(result.error().find(fragment), std::string::npos) << result.error();
+  }
+}
+
+TEST(CheckRequest, AsksForJsonUnlessTheCallerChoseAnAcceptHeader) {
+  auto plain = get_request("https://h/u", "application/json", {{"X-Trace", "1"}});
+  EXPECT_EQ(plain.headers, (Headers{{"Accept", "application/json"}, {"X-Trace", "1"}}));
+  auto own = get_request("https://h/u", "application/json", {{"accept", "text/plain"}});
+  EXPECT_EQ(own.headers, (Headers{{"accept", "text/plain"}}));
+  EXPECT_EQ(build_updater_config().user_agent, "tovira-updater/0.15.0");
+}
+
+}  // namespace
+}  // namespace tovira::updater

@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "app/updater/updater.hpp"
+#include "updater/fake_install_host.hpp"
+#include "updater/test_support.hpp"
+
+namespace tovira::updater {
+namespace {
+using testing::FakeInstallHost;
+using testing::files_under;
+using testing::MinisignKey;
+using testing::TempDir;
+using testing::TlsServer;
+
+const std::string kDebPackage =
+    "!<arch>\ndebian-binary   0           0     0     100644  4         `\n2.0\n" +
+    std::string(40000, 'd');
+
+class DownloadTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    server_ = new TlsServer;
+    key_ = new MinisignKey;
+  }
+  static void TearDownTestSuite() {
+    delete server_;
+    delete key_;
+  }
+
+  // Serves a manifest for `name` whose Linux entry points at `url` with `signature`.
+  std::unique_ptr<Updater> updater_for(const std::string& name, const std::string& url,
+                                       const std::string& signature,
+                                       std::size_t max_download = 512 * 1024 * 1024) {
+    Json manifest{{"version", "0.16.0"},
+                  {"platforms", {{"linux-x86_64", {{"url", url}, {"signature", signature}}}}}};
+    server_->respond("/" + name + "/linux/updater.json", 200, manifest.dump());
+    auto c = build_updater_config();
+    c.endpoint_template = server_->url("/" + name + "/{{target}}/updater.json");
+    c.current_version = "0.15.0";
+    c.public_key = key_->public_file_text();
+    c.platform = {"linux", "x86_64", "deb"};
+    c.temp_root = temp_.path();
+    c.ca_file = server_->ca_file();
+    c.max_download_bytes = max_download;
+    return std::make_unique<Updater>(c, host_);
+  }
+  // The updater after a successful check.
+  std::unique_ptr<Updater> checked(const std::string& name, const std::string& url,
+                                   const std::string& signature,
+                                   std::size_t max_download = 512 * 1024 * 1024) {
+    auto updater = updater_for(name, url, signature, max_download);
+    auto found = updater->check();
+    EXPECT_TRUE(found && !found->is_null()) << (found ? found->dump() : found.error());
+    return updater;
+  }
+  EventSink recorder() {
+    return [this](const Json& e) { events_.push_back(e); };
+  }
+
+  static inline TlsServer* server_ = nullptr;
+  static inline MinisignKey* key_ = nullptr;
+  TempDir temp_;
+  FakeInstallHost host_;
+  std::vector<Json> events_;
+};
+
+TEST_F(DownloadTest, ReportsProgressInOrderThenInstallsTheVerifiedPackage) {
+  for (bool chunked : {false, true}) {
+    events_.clear();
+    host_.calls.clear();
+    auto name = chunked ? "/chunked.deb" : "/sized.deb";
+    server_->respond(name, 200, kDebPackage, "Content-Type: application/octet-stream\r\n", chunked);
+    auto updater =
+        checked(chunked ? "chunked" : "sized", server_->url(name), key_->sign(kDebPackage));
+    auto done = updater->download_and_install(recorder());
+    ASSERT_TRUE(done) << done.error();
+
+    ASSERT_GE(events_.size(), 3u);
+    Json length = chunked ? Json(nullptr) : Json(kDebPackage.size());
+    EXPECT_EQ(events_.front(), (Json{{"event", "Started"}, {"data", {{"contentLength", length}}}}));
+    EXPECT_EQ(events_.back(), (Json{{"event", "Finished"}}));
+    std::size_t received = 0;
+    for (std::size_t i = 1; i + 1 < events_.size(); ++i) {
+      EXPECT_EQ(events_[i]["event"], "Progress");
+      EXPECT_EQ(events_[i]["data"].size(), 1u);
+      received += events_[i]["data"]["chunkLength"].get<std::size_t>();
+    }
+    EXPECT_EQ(received, kDebPackage.size());
+
+    EXPECT_EQ(host_.calls,
+              (std::vector<std::string>{"open tovira-desktop.deb", "cleanup", "exit 0"}));
+    auto handed = host_.handed_files.back();
+    EXPECT_EQ(handed.parent_path().parent_path(), temp_.path());
+    EXPECT_NE(handed.parent_path().filename().string().find("-updater-"), std::string::npos);
+    EXPECT_EQ(testing::read_text(handed), kDebPackage);
+  }
+}
+
+TEST_F(DownloadTest, SeparateDownloadAndInstallUseTheVerifiedBytes) {
+  server_->respond("/split.deb", 200, kDebPackage);
+  auto updater = checked("split", server_->url("/split.deb"), key_->sign(kDebPackage));
+  EXPECT_EQ(updater->install().error(),
+            "There is no verified update to install: download it first");
+  ASSERT_TRUE(updater->download(recorder()));
+  EXPECT_TRUE(host_.calls.empty());
+  EXPECT_TRUE(files_under(temp_.path()).empty());
+  ASSERT_TRUE(updater->install());
+  EXPECT_EQ(host_.calls.back(), "exit 0");
+}
+
+TEST_F(DownloadTest, FailsWithoutWritingOrRunningAnything) {
+  server_->respond("/good.deb", 200, kDebPackage);
+  server_->respond("/missing.deb", 404, "gone");
+  server_->respond("/big.deb", 200, kDebPackage);
+  server_->respond_endlessly("/endless.deb", 64 * 1024 * 1024);
+  auto good = key_->sign(kDebPackage);
+  MinisignKey stranger;
+  struct Case {
+    std::string name, url, signature;
+    std::size_t max_download;
+    std::string error;
+    std::string last_event;
+  };
+  const std::vector<Case> cases{
+      {"http", "http://localhost:1/good.deb", good, 1 << 20,
+       "the update download URL http://localhost:1/good.deb does not use the `https` protocol", ""},
+      {"status", server_->url("/missing.deb"), good, 1 << 20,
+       "Download request failed with status: 404 Not Found", ""},
+      {"other-bytes", server_->url("/good.deb"), key_->sign(kDebPackage + "x"), 1 << 20,
+       "The signature does not match the downloaded update", "Finished"},
+      {"stranger", server_->url("/good.deb"), stranger.sign(kDebPackage), 1 << 20,
+       "The signature was made with key ", "Finished"},
+      {"not-base64", server_->url("/good.deb"), "not base64!", 1 << 20,
+       "The signature could not be decoded as base64: ", "Finished"},
+      {"too-big", server_->url("/big.deb"), good, 1000,
+       "The update is larger than the 1000 bytes allowed", ""},
+      {"endless", server_->url("/endless.deb"), good, 1 << 20,
+       "The update is larger than the 1048576 bytes allowed", "Progress"},
+  };
+  for (const auto& c : cases) {
+    events_.clear();
+    auto updater = checked(c.name, c.url, c.signature, c.max_download);
+    auto result = updater->download_and_install(recorder());
+    ASSERT_FALSE(result) << c.name;
+    EXPECT_TRUE(result.error().starts_with(c.error)) << c.name << ": " << result.error();
+    EXPECT_EQ(events_.empty() ? "" : events_.back()["event"].get<std::string>(), c.last_event)
+        << c.name;
+    EXPECT_TRUE(files_under(temp_.path()).empty()) << c.name;
+    EXPECT_TRUE(host_.calls.empty()) << c.name;
+  }
+}
+
+TEST_F(DownloadTest, NeedsACheckThatFoundAnUpdate) {
+  auto updater = updater_for("none", server_->url("/good.deb"), "");
+  EXPECT_EQ(updater->download(recorder()).error(),
+            "There is no update to download: check for an update first");
+  server_->respond("/current/linux/updater.json", 200, R"({"version":"0.15.0"})");
+  auto c = build_updater_config();
+  c.endpoint_template = server_->url("/current/{{target}}/updater.json");
+  c.ca_file = server_->ca_file();
+  Updater current(c, host_);
+  ASSERT_TRUE(current.check());
+  EXPECT_FALSE(current.download_and_install(recorder()));
+  EXPECT_TRUE(events_.empty());
+}
+
+}  // namespace
+}  // namespace tovira::updater
