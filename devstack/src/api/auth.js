@@ -14,7 +14,6 @@ export function authenticate({ jwksUrl = `${ISSUER}/jwks` } = {}) {
         issuer: ISSUER,
         audience: API_RESOURCE,
         typ: 'at+jwt',
-        clockTolerance: 5,
       }));
     } catch {
       throw unauthenticated('The access token is invalid or expired.');
