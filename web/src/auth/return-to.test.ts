@@ -29,16 +29,9 @@ describe('safeReturnTo', () => {
 
 describe('loginLocation', () => {
   it.each([
-    ['http://localhost/w/1/d/2?tab=a#top', '/login?returnTo=%2Fw%2F1%2Fd%2F2%3Ftab%3Da%23top'],
-    ['http://localhost/login?returnTo=%2Fw', '/login?returnTo=%2F'],
-  ])('from %s', (href, expected) => {
-    const url = new URL(href);
-    const location = {
-      pathname: url.pathname,
-      search: url.search,
-      hash: url.hash,
-      href,
-    } as Location;
-    expect(loginLocation(location)).toBe(expected);
+    ['/w/1/d/2?tab=a#top', '/login?returnTo=%2Fw%2F1%2Fd%2F2%3Ftab%3Da%23top'],
+    ['/login?returnTo=%2Fw', '/login?returnTo=%2F'],
+  ])('from %s', (path, expected) => {
+    expect(loginLocation(path, 'http://localhost/')).toBe(expected);
   });
 });

@@ -26,10 +26,7 @@ export function safeReturnTo(
   return refused || path.startsWith('//') ? '/' : path;
 }
 
-export function loginLocation(current: Location = window.location): string {
-  const returnTo = safeReturnTo(
-    `${current.pathname}${current.search}${current.hash}`,
-    current.href,
-  );
-  return `/login?returnTo=${encodeURIComponent(returnTo)}`;
+/** The login page's address that brings the user back to `path` after sign-in. */
+export function loginLocation(path: string, base = window.location.href): string {
+  return `/login?returnTo=${encodeURIComponent(safeReturnTo(path, base))}`;
 }

@@ -1,4 +1,4 @@
-import { QueryClientProvider } from '@tanstack/react-query';
+import { type QueryClient, QueryClientProvider } from '@tanstack/react-query';
 import { type ReactNode, useState } from 'react';
 import { AuthProvider } from '../auth/AuthProvider';
 import { LanguageProvider } from '../i18n/LanguageProvider';
@@ -11,8 +11,8 @@ import { createQueryClient } from './query-client';
 import '../ui/styles/base.css';
 
 /** The providers every page mounts around its view, from the outside in. */
-export function RootProviders({ children }: { children: ReactNode }) {
-  const [queryClient] = useState(createQueryClient);
+export function RootProviders({ children, client }: { children: ReactNode; client?: QueryClient }) {
+  const [queryClient] = useState(() => client ?? createQueryClient());
   return (
     <ThemeProvider>
       <ErrorBoundary>

@@ -1,5 +1,5 @@
 import { useEffect } from 'react';
-import { Outlet } from 'react-router';
+import { Outlet, useLocation } from 'react-router';
 import { useAuth } from '../../auth/auth-context';
 import { loginLocation } from '../../auth/return-to';
 import { useTexts } from '../../i18n/useTexts';
@@ -11,17 +11,19 @@ export function AuthenticatedShell() {
   const { isLoading, user, authHeadersReady, trySilentLogin } = useAuth();
   const { tr } = useTexts();
   const signedOut = !isLoading && !user;
+  const { pathname, search, hash } = useLocation();
+  const here = `${pathname}${search}${hash}`;
 
   useEffect(() => {
     if (!signedOut) return;
     let active = true;
     void trySilentLogin().finally(() => {
-      if (active) replaceWindowLocation(loginLocation());
+      if (active) replaceWindowLocation(loginLocation(here));
     });
     return () => {
       active = false;
     };
-  }, [signedOut, trySilentLogin]);
+  }, [signedOut, trySilentLogin, here]);
 
   if (isLoading || !user) return <Splash message={tr('Verificando sua sessão…')} />;
   if (!authHeadersReady) return <Splash message={tr('Preparando suas credenciais…')} />;

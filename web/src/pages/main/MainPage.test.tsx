@@ -1,0 +1,134 @@
+import { fireEvent, screen, waitFor } from '@testing-library/react';
+import { describe, expect, it, vi } from 'vitest';
+import { installFakeHost } from '../../test/fake-host';
+import { SIGNED_IN, jsonResponse, renderMainPage } from '../../test/render';
+import { replaceWindowLocation } from '../../ui/window-location';
+
+vi.mock('../../ui/window-location', () => ({
+  assignWindowLocation: vi.fn(),
+  replaceWindowLocation: vi.fn(),
+  reloadWindow: vi.fn(),
+}));
+
+const WORKSPACES = {
+  workspaces: [
+    { id: 'ws-1', name: 'Produto', role: 'owner' },
+    { id: 'ws-2', name: 'Pessoal', role: 'viewer' },
+  ],
+};
+const DOCUMENTS = {
+  documents: [
+    { id: 'doc-1', title: 'Plano', kind: 'page', parentId: null, deletedAt: null },
+    { id: 'doc-2', title: '', kind: 'page', parentId: 'doc-1', deletedAt: null },
+    { id: 'doc-3', title: 'Lixo', kind: 'page', parentId: null, deletedAt: '2024-01-01T00:00:00Z' },
+  ],
+};
+const CONTENT = {
+  documentId: 'doc-1',
+  generation: 1,
+  engine: 'tovira.page.html',
+  schemaVersion: 1,
+  revision: 3,
+  html: '<p>Olá <strong>mundo</strong></p><img src="x" onerror="window.__pwned=1"><script>window.__pwned=2</script>',
+  json: null,
+  checksum: null,
+  byteSize: 10,
+  updatedAt: '2024-01-01T00:00:00Z',
+  updatedBy: 'user-ana',
+};
+
+function api(routes: Record<string, unknown>) {
+  vi.mocked(fetch).mockImplementation(async (url) => {
+    const path = new URL(String(url)).pathname.replace(/^\/api/, '');
+    return path in routes
+      ? jsonResponse(200, routes[path])
+      : jsonResponse(404, { error: { code: 'NOT_FOUND' } });
+  });
+}
+
+describe('authenticated shell', () => {
+  it('sends a signed-out window to the login page with where it was', async () => {
+    installFakeHost({ desktop_auth_session: null });
+    renderMainPage('/w/ws-1/d/doc-1?x=1');
+    await waitFor(() =>
+      expect(replaceWindowLocation).toHaveBeenCalledWith(
+        '/login?returnTo=%2Fw%2Fws-1%2Fd%2Fdoc-1%3Fx%3D1',
+      ),
+    );
+  });
+
+  it('opens the last workspace from "/" and remembers the one in the route', async () => {
+    installFakeHost(SIGNED_IN);
+    localStorage.setItem('tovira:desktop:last-workspace', 'ws-2');
+    api({ '/workspaces': WORKSPACES, '/workspaces/ws-2/documents': { documents: [] } });
+    const { router } = renderMainPage('/');
+    await waitFor(() => expect(router.state.location.pathname).toBe('/w/ws-2'));
+    expect(await screen.findByRole('heading', { name: 'Pessoal' })).toBeTruthy();
+    await router.navigate('/w/ws-1');
+    await waitFor(() => expect(localStorage.getItem('tovira:desktop:last-workspace')).toBe('ws-1'));
+  });
+
+  it('shows the document tree and a sanitised page', async () => {
+    installFakeHost(SIGNED_IN);
+    api({
+      '/workspaces': WORKSPACES,
+      '/workspaces/ws-1/documents': DOCUMENTS,
+      '/workspaces/ws-1/documents/doc-1/page-content': CONTENT,
+    });
+    renderMainPage('/w/ws-1/d/doc-1');
+    expect(await screen.findByRole('heading', { level: 1, name: 'Plano' })).toBeTruthy();
+    const tree = screen.getByRole('navigation', { name: 'Documentos' });
+    expect([...tree.querySelectorAll('a')].map((link) => link.textContent)).toEqual([
+      '📄Plano',
+      '📄Sem título',
+    ]);
+    const content = await screen.findByText('mundo');
+    const html = content.closest('.page-content')!.innerHTML;
+    expect(html).not.toMatch(/onerror|script/i);
+  });
+
+  it('shows an answer of the wrong shape as a readable error', async () => {
+    installFakeHost(SIGNED_IN);
+    api({ '/workspaces': { workspaces: [{ id: 'ws-1', name: 'Produto', role: 'admin' }] } });
+    renderMainPage('/');
+    const alert = await screen.findByRole('alert');
+    expect(alert.textContent).toContain('A API respondeu em um formato inesperado (espaços)');
+    expect(screen.getByRole('button', { name: 'Tentar novamente' })).toBeTruthy();
+  });
+});
+
+describe('login page', () => {
+  it("shows its own text when the host refuses, never the host's", async () => {
+    installFakeHost({
+      desktop_auth_session: null,
+      desktop_auth_login: () => Promise.reject(new Error('porta 53682 ocupada')),
+    });
+    renderMainPage('/login');
+    const button = await screen.findByRole('button', { name: 'Continuar com a Brivon' });
+    expect(screen.getByRole('heading', { name: 'Entrar no Tovira' })).toBeTruthy();
+
+    fireEvent.click(button);
+
+    expect((await screen.findByRole('alert')).textContent).toBe(
+      'Não foi possível iniciar o login Brivon.',
+    );
+    expect(screen.queryByText(/53682/)).toBeNull();
+    expect((button as HTMLButtonElement).disabled).toBe(false);
+  });
+
+  it.each([
+    ['/login?returnTo=%2Fw%2Fws-1', '/w/ws-1'],
+    ['/login?returnTo=%2F%2Fevil.example', '/'],
+    ['/login?returnTo=https%3A%2F%2Fevil.example%2F', '/'],
+    ['/login?returnTo=%2Flogin%3Fx', '/'],
+    ['/login', '/'],
+  ])('after sign-in %s goes to %s', async (path, target) => {
+    installFakeHost({
+      desktop_auth_session: null,
+      desktop_auth_login: SIGNED_IN.desktop_auth_session,
+    });
+    renderMainPage(path);
+    fireEvent.click(await screen.findByRole('button', { name: 'Continuar com a Brivon' }));
+    await waitFor(() => expect(replaceWindowLocation).toHaveBeenCalledWith(target));
+  });
+});
