@@ -1,0 +1,62 @@
+#pragma once
+
+#include <asio/io_context.hpp>
+#include <asio/ip/tcp.hpp>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace tovira::testing {
+
+struct ScriptedRequest {
+  std::string method;
+  std::string target;
+  std::map<std::string, std::string> headers;  // names lower-cased
+  std::string body;
+};
+
+struct ScriptedReply {
+  int status = 200;
+  std::string body;
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::chrono::milliseconds delay{0};  // before the head is sent
+};
+
+// A small HTTP/1.1 server on 127.0.0.1 whose answers the test scripts. Each connection gets
+// one answer and is closed.
+class ScriptedHttpServer {
+ public:
+  using Handler = std::function<ScriptedReply(const ScriptedRequest&)>;
+  explicit ScriptedHttpServer(Handler handler);
+  ~ScriptedHttpServer();
+
+  std::string base_url() const;
+  std::uint16_t port() const { return port_; }
+  std::vector<ScriptedRequest> requests() const;
+  std::size_t count(std::string_view path) const;  // requests whose target starts with path
+
+ private:
+  void accept_loop();
+  void serve(asio::ip::tcp::socket socket);
+  bool wait_or_stop(std::chrono::milliseconds delay);
+
+  Handler handler_;
+  asio::io_context io_;
+  asio::ip::tcp::acceptor acceptor_;
+  std::uint16_t port_ = 0;
+  mutable std::mutex mutex_;
+  std::condition_variable stopped_;
+  bool stopping_ = false;
+  std::vector<ScriptedRequest> requests_;
+  std::vector<std::thread> workers_;
+  std::thread acceptor_thread_;
+};
+
+}  // namespace tovira::testing
