@@ -75,7 +75,10 @@ Status replace_file_atomically(const std::filesystem::path& target,
   struct stat st;
   if (::stat(target.c_str(), &st) != 0) return fail(os_error("Could not read", target));
   auto folder = target.parent_path();
-  std::string temp = (folder / ("." + target.filename().string() + ".update-XXXXXX")).string();
+  std::string name = target.filename().string();
+  name.insert(0, 1, '.');  // hidden until it is renamed over the target
+  name.append(".update-XXXXXX");
+  std::string temp = (folder / name).string();
   Fd fd(::mkstemp(temp.data()));
   if (fd.get() < 0) return fail(os_error("Could not create a file in", folder));
   auto cleanup = [&](std::string message) {

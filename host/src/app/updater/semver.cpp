@@ -46,7 +46,11 @@ std::strong_ordering compare_identifier(const std::string& a, const std::string&
 }  // namespace
 
 Result<Version> parse_version(std::string_view text) {
-  auto invalid = [&] { return fail("\"" + std::string(text) + "\" is not a semantic version"); };
+  auto invalid = [&] {
+    std::string message(1, '"');
+    message.append(text).append("\" is not a semantic version");
+    return fail(std::move(message));
+  };
   std::string_view rest = text.substr(0, text.find('+'));
   if (auto plus = text.find('+'); plus != std::string_view::npos) {
     for (auto id : split(text.substr(plus + 1), '.'))

@@ -43,7 +43,10 @@ Command msi_installer_command(std::string_view system_root, const std::string& p
 
 std::string join_windows_arguments(std::span<const std::string> arguments) {
   std::string line;
-  for (const auto& arg : arguments) line += (line.empty() ? "" : " ") + quote(arg);
+  for (const auto& arg : arguments) {
+    if (!line.empty()) line += ' ';
+    line += quote(arg);
+  }
   return line;
 }
 
