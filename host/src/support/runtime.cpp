@@ -17,6 +17,7 @@ void Runtime::spawn(asio::awaitable<void> task) {
 void Runtime::stop() {
   guard_.reset();
   io_.stop();
+  blocking_.stop();  // running jobs finish; queued ones are dropped
   for (auto& t : threads_)
     if (t.joinable()) t.join();
   threads_.clear();

@@ -16,6 +16,9 @@
 #include <utility>
 #include <vector>
 
+// g++ 12 destroys a temporary passed by value to a coroutine twice: always pass a named
+// object (std::move(x)), never a prvalue such as Foo{...}, to a coroutine parameter.
+
 namespace tovira::support {
 
 // The async run time: a few worker threads running coroutines, plus a pool for blocking work

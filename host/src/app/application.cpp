@@ -1,0 +1,136 @@
+#include "app/application.hpp"
+
+#include <iostream>
+
+#include "app/app_context.hpp"
+#include "app/commands.hpp"
+#include "app/config_thread.hpp"
+#include "app/desktop_setup.hpp"
+#include "app/main_window.hpp"
+#include "app/window_close_policy.hpp"
+
+namespace tovira::app {
+namespace {
+
+void install_services(AppContext& app) {
+  auto& b = app.backend;
+  b.autostart->configure("Tovira", {"--autostart"});
+  b.window_state->configure({std::string(kMainLabel), std::string(kSearchLabel)},
+                            ".window-state.json");
+  b.shortcuts->set_handler([&app](std::string_view, platform::ShortcutEvent event) {
+    if (event == platform::ShortcutEvent::Pressed) toggle_search_window(app);
+  });
+  app.installed = {b.autostart.get(), b.settings.get(),     b.opener.get(),
+                   b.process.get(),   b.updater.get(),      b.window_state.get(),
+                   b.shortcuts.get(), b.single_instance.get()};
+}
+
+void route_invocation(AppContext& app, platform::Invocation invocation, platform::Reply reply) {
+  if (invocation.name.starts_with(kServicePrefix))
+    app.services->handle(std::move(invocation), std::move(reply));
+  else
+    app.dispatcher->dispatch(std::move(invocation), std::move(reply));
+}
+
+void register_handlers(AppContext& app) {
+  auto& fw = *app.backend.framework;
+  app.dispatcher = std::make_unique<Dispatcher>(app.runtime, make_commands(app));
+  fw.set_invoke_handler([&app](platform::Invocation inv, platform::Reply reply) {
+    route_invocation(app, std::move(inv), std::move(reply));
+  });
+  fw.set_window_event_handler([&fw](std::string_view label, platform::WindowEvent event) {
+    return apply_window_close_policy(fw, label, event);
+  });
+}
+
+Status build_configuration(AppContext& app) {
+  Status built = fail("the configuration could not be built");
+  auto ran = run_on_large_stack([&] {
+    auto config = load_builtin_config();
+    if (!config) {
+      built = fail(config.error());
+      return;
+    }
+    app.config = std::move(*config);
+    app.assets.emplace(app.launch.assets, app.config->content_policy);
+    built = {};
+  });
+  return ran ? built : ran;
+}
+
+UpdaterOperation updater_operations(AppContext&) {
+  return [](std::string_view op, platform::Invocation, platform::Reply reply) {
+    reply(fail("A atualização (" + std::string(op) + ") ainda não está disponível nesta versão."));
+  };
+}
+
+Result<bool> initialize(AppContext& app) {
+  if (auto s = app.backend.framework->initialize(); !s) return fail(s.error());
+  for (auto* service : app.installed) {
+    if (service == app.backend.single_instance.get()) {
+      auto primary = app.backend.single_instance->acquire(
+          app.config->identity.identifier, app.launch.args, app.launch.cwd,
+          [&app](std::vector<std::string>, std::string) {
+            bring_main_forward(*app.backend.framework);
+          });
+      if (!primary) return fail(primary.error());
+      if (!*primary) return false;
+    }
+    if (auto s = service->initialize(); !s) return fail(s.error());
+  }
+  return true;
+}
+
+}  // namespace
+
+std::variant<std::unique_ptr<AppContext>, int> build_application(const BackendFactory& make_backend,
+                                                                 LaunchInfo launch) {
+  auto app = std::make_unique<AppContext>(std::move(launch));
+  platform::BackendOptions options;
+  options.product_name = "Tovira";
+  options.argv = app->launch.args;
+  options.automation = app->launch.automation;
+  options.dev_server_url = app->launch.dev_server_url;
+  options.serve_asset = [table = &app->assets](std::string_view path) {
+    return table->has_value() ? (*table)->serve(path)
+                              : assets::AssetResponse{503, "text/plain", {}, "starting"};
+  };
+  app->backend = make_backend(options);  // 1. a new application
+  install_services(*app);                // 2.
+  app->desktop_state = std::make_unique<desktop::DesktopState>();  // 3.
+  register_handlers(*app);               // 4.–6.
+  if (auto s = build_configuration(*app); !s) {  // 7.
+    std::cerr << "failed to start Tovira Desktop: " << s.error() << "\n";
+    return 1;
+  }
+  app->services = std::make_unique<ServiceOperations>(*app->backend.framework, app->config->grants,
+                                                      updater_operations(*app));
+  auto initialized = initialize(*app);  // 8.
+  if (!initialized) {
+    std::cerr << "failed to start Tovira Desktop: " << initialized.error() << "\n";
+    return 1;
+  }
+  if (!*initialized) return 0;  // handed over to the running instance
+  return app;
+}
+
+void on_ready(AppContext& app) {
+  auto& fw = *app.backend.framework;
+  for (const auto& w : app.config->windows)
+    if (w.create_at_start)
+      if (auto s = fw.create_window(w.spec); !s)
+        std::cerr << "Could not create the Tovira window " << w.spec.label << ": " << s.error()
+                  << "\n";
+  desktop_setup(app);
+}
+
+int run_application(const BackendFactory& make_backend, LaunchInfo launch) {
+  auto built = build_application(make_backend, std::move(launch));
+  if (auto* code = std::get_if<int>(&built)) return *code;
+  auto& app = *std::get<std::unique_ptr<AppContext>>(built);
+  int code = app.backend.framework->run([&app] { on_ready(app); });
+  (void)app.backend.window_state->save_all();
+  return code;
+}
+
+}  // namespace tovira::app

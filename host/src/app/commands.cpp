@@ -1,0 +1,70 @@
+#include "app/commands.hpp"
+
+#include "app/command_names.hpp"
+#include "app/main_window.hpp"
+#include "desktop/desktop_settings.hpp"
+#include "desktop/document_handoff.hpp"
+
+namespace tovira::app {
+namespace {
+
+Result<Json> null_result() { return Json(nullptr); }
+
+std::string not_available(std::string_view name) {
+  return "O comando " + std::string(name) + " ainda não está disponível nesta versão.";
+}
+
+MainBody main_body(AppContext& app, std::string_view name) {
+  auto& fw = *app.backend.framework;
+  auto& state = *app.desktop_state;
+  if (name == "open_desktop_document")
+    return [&fw, &state](const CommandCall& call) -> Result<Json> {
+      auto status = desktop::open_desktop_document(fw, state, call.args["workspaceId"],
+                                                   call.args["documentId"]);
+      return status ? null_result() : fail(status.error());
+    };
+  if (name == "take_pending_desktop_document")
+    return [&state](const CommandCall&) -> Result<Json> {
+      return desktop::take_pending_desktop_document(state);
+    };
+  if (name == "clear_pending_desktop_document")
+    return [&state](const CommandCall&) {
+      desktop::clear_pending_desktop_document(state);
+      return null_result();
+    };
+  if (name == "hide_desktop_search")
+    return [&fw](const CommandCall&) {
+      if (fw.window_exists(kSearchLabel)) (void)fw.hide(kSearchLabel);
+      return null_result();
+    };
+  if (name == "get_desktop_settings")
+    return [&app, &state](const CommandCall&) -> Result<Json> {
+      auto enabled = app.backend.autostart->is_enabled();
+      return desktop::settings_snapshot(state, enabled.value_or(false));
+    };
+  return [name](const CommandCall&) -> Result<Json> { return fail(not_available(name)); };
+}
+
+AsyncBody async_body(AppContext&, std::string_view name) {
+  return [name](CommandCall) -> asio::awaitable<Result<Json>> {
+    co_return fail(not_available(name));
+  };
+}
+
+}  // namespace
+
+std::vector<Command> make_commands(AppContext& app) {
+  std::vector<Command> commands;
+  for (const auto& shape : kCommandShapes) {
+    Command c{shape.name, shape.thread, {shape.args.begin(), shape.args.begin() + shape.arg_count},
+              {}, {}};
+    if (shape.thread == CommandThread::Main)
+      c.main = main_body(app, shape.name);
+    else
+      c.async = async_body(app, shape.name);
+    commands.push_back(std::move(c));
+  }
+  return commands;
+}
+
+}  // namespace tovira::app

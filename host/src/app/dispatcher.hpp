@@ -1,0 +1,48 @@
+#pragma once
+
+#include <asio/awaitable.hpp>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/command_args.hpp"
+#include "platform/framework.hpp"
+#include "support/runtime.hpp"
+
+namespace tovira::app {
+
+// A call of a command with its explicit arguments already decoded.
+struct CommandCall {
+  std::string window_label;
+  Json args;
+};
+
+enum class CommandThread { Main, Async };
+
+using MainBody = std::function<Result<Json>(const CommandCall&)>;
+using AsyncBody = std::function<asio::awaitable<Result<Json>>(CommandCall)>;
+
+struct Command {
+  std::string_view name;
+  CommandThread thread;
+  std::vector<ArgSpec> args;
+  MainBody main;    // for CommandThread::Main
+  AsyncBody async;  // for CommandThread::Async
+};
+
+// Routes the program's own commands by exact, case-sensitive name. Main-thread commands run
+// inline (the caller is on the main thread); the others run as tasks on the run time.
+class Dispatcher {
+ public:
+  Dispatcher(support::Runtime& runtime, std::vector<Command> commands);
+
+  const Command* find(std::string_view name) const;
+  void dispatch(platform::Invocation invocation, platform::Reply reply) const;
+
+ private:
+  support::Runtime& runtime_;
+  std::vector<Command> commands_;
+};
+
+}  // namespace tovira::app

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <atomic>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace tovira::desktop {
+
+enum class DesktopLocale { PtBr = 0, En = 1, Es = 2 };
+enum class ShortcutIssue { Unavailable };
+
+struct DesktopDocument {
+  std::string workspace_id;
+  std::string document_id;
+};
+
+// Guards one value; held only to copy or assign it.
+template <class T>
+class Guarded {
+ public:
+  explicit Guarded(T initial = {}) : value_(std::move(initial)) {}
+  T get() const {
+    std::lock_guard lk(m_);
+    return value_;
+  }
+  void set(T v) {
+    std::lock_guard lk(m_);
+    value_ = std::move(v);
+  }
+  T take() {
+    std::lock_guard lk(m_);
+    return std::exchange(value_, T{});
+  }
+  std::mutex& mutex() const { return m_; }
+  T& unsafe_ref() { return value_; }  // only with mutex() held
+
+ private:
+  mutable std::mutex m_;
+  T value_;
+};
+
+// The desktop integration's shared state for the life of the process; each field is guarded on
+// its own. The only nested order: search_shortcut before shortcut_issue.
+struct DesktopState {
+  Guarded<std::optional<std::string>> search_shortcut;
+  Guarded<std::optional<DesktopDocument>> pending_document;
+  Guarded<std::optional<ShortcutIssue>> shortcut_issue;
+  std::atomic<bool> search_window_opening{false};
+  Guarded<DesktopLocale> current_locale{DesktopLocale::PtBr};
+};
+
+}  // namespace tovira::desktop

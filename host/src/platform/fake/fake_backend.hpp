@@ -1,0 +1,88 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/backend.hpp"
+
+namespace tovira::platform::fake {
+
+// Shared by every fake service: the ordered call log and the failures a test injects.
+struct FakeWorld {
+  std::mutex mutex;
+  std::vector<std::string> calls;
+  std::set<std::string> failing;  // operation names that fail, e.g. "create_window", "emit"
+  bool tray_present = false;
+  bool secondary_instance = false;  // acquire() answers "another instance runs"
+  std::set<std::string> taken_shortcuts;
+  std::optional<int> exit_code;
+  // The running instance's second-launch handler, to act as a second launch.
+  std::function<void(std::vector<std::string>, std::string)> second_launch;
+
+  void record(std::string call);
+  bool fails(const std::string& operation);
+  std::vector<std::string> log();
+};
+
+struct FakeWindow {
+  WindowSpec spec;
+  bool visible = false;
+  bool focused = false;
+  bool minimized = false;
+  std::vector<std::pair<std::string, Json>> events;
+};
+
+// An in-memory framework: windows are records, the event loop runs on_ready and then the posted
+// tasks until exit() is called or nothing is left to do.
+class FakeFramework : public Framework {
+ public:
+  explicit FakeFramework(std::shared_ptr<FakeWorld> world) : world_(std::move(world)) {}
+
+  Status initialize() override;
+  Status create_window(const WindowSpec& spec) override;
+  bool window_exists(std::string_view label) override;
+  Status show(std::string_view label) override;
+  Status hide(std::string_view label) override;
+  Status unminimize(std::string_view label) override;
+  Status focus(std::string_view label) override;
+  Status destroy(std::string_view label) override;
+  Status set_title(std::string_view label, std::string_view title) override;
+  Result<bool> is_visible(std::string_view label) override;
+  Result<bool> is_focused(std::string_view label) override;
+  Status emit(std::string_view label, std::string_view event, const Json& payload) override;
+  Status emit_all(std::string_view event, const Json& payload) override;
+  Status start_dragging(std::string_view label) override;
+  bool tray_exists(std::string_view id) override;
+  void exit(int code) override;
+  void post_to_main(std::function<void()> task) override;
+  void set_invoke_handler(InvokeHandler handler) override;
+  void set_window_event_handler(WindowEventHandler handler) override;
+  int run(std::function<void()> on_ready) override;
+
+  // Test helpers: act as a page or the user would.
+  void invoke(std::string label, std::string name, Json args, Reply reply);
+  CloseDecision request_close(std::string_view label);
+  void minimize(std::string_view label);
+  std::optional<FakeWindow> window(std::string_view label);
+  void run_posted();
+
+ private:
+  Status op(std::string_view name, std::string_view label, std::function<void(FakeWindow&)> f);
+
+  std::shared_ptr<FakeWorld> world_;
+  std::map<std::string, FakeWindow, std::less<>> windows_;
+  std::vector<std::function<void()>> posted_;
+  InvokeHandler invoke_handler_;
+  WindowEventHandler window_handler_;
+};
+
+// Every platform service in memory; `world` lets the test see calls and inject failures.
+Backend make_fake_backend(std::shared_ptr<FakeWorld> world);
+
+}  // namespace tovira::platform::fake

@@ -1,0 +1,166 @@
+#include "platform/fake/fake_backend.hpp"
+
+namespace tovira::platform::fake {
+
+void FakeWorld::record(std::string call) {
+  std::lock_guard lk(mutex);
+  calls.push_back(std::move(call));
+}
+
+bool FakeWorld::fails(const std::string& operation) {
+  std::lock_guard lk(mutex);
+  return failing.contains(operation);
+}
+
+std::vector<std::string> FakeWorld::log() {
+  std::lock_guard lk(mutex);
+  return calls;
+}
+
+Status FakeFramework::initialize() {
+  world_->record("framework.initialize");
+  if (world_->fails("initialize")) return fail("no display");
+  return {};
+}
+
+Status FakeFramework::op(std::string_view name, std::string_view label,
+                         std::function<void(FakeWindow&)> f) {
+  world_->record(std::string(name) + " " + std::string(label));
+  if (world_->fails(std::string(name))) return fail(std::string(name) + " failed");
+  auto it = windows_.find(label);
+  if (it == windows_.end()) return fail("window " + std::string(label) + " not found");
+  f(it->second);
+  return {};
+}
+
+Status FakeFramework::create_window(const WindowSpec& spec) {
+  world_->record("create_window " + spec.label + (spec.visible ? " visible" : " hidden"));
+  if (world_->fails("create_window")) return fail("could not create the window");
+  if (windows_.contains(spec.label)) return fail("a window labelled " + spec.label + " exists");
+  FakeWindow w{spec, spec.visible, spec.visible && spec.focus, false, {}};
+  windows_.emplace(spec.label, std::move(w));
+  return {};
+}
+
+bool FakeFramework::window_exists(std::string_view label) { return windows_.contains(label); }
+
+Status FakeFramework::show(std::string_view label) {
+  return op("show", label, [](FakeWindow& w) { w.visible = true; });
+}
+Status FakeFramework::hide(std::string_view label) {
+  return op("hide", label, [](FakeWindow& w) { w.visible = w.focused = false; });
+}
+Status FakeFramework::unminimize(std::string_view label) {
+  return op("unminimize", label, [](FakeWindow& w) { w.minimized = false; });
+}
+Status FakeFramework::focus(std::string_view label) {
+  return op("focus", label, [](FakeWindow& w) { w.focused = w.visible && !w.minimized; });
+}
+Status FakeFramework::destroy(std::string_view label) {
+  auto status = op("destroy", label, [](FakeWindow&) {});
+  if (status) windows_.erase(windows_.find(label));
+  return status;
+}
+Status FakeFramework::set_title(std::string_view label, std::string_view title) {
+  return op("set_title", label, [&](FakeWindow& w) { w.spec.title = title; });
+}
+Result<bool> FakeFramework::is_visible(std::string_view label) {
+  auto it = windows_.find(label);
+  if (it == windows_.end() || world_->fails("is_visible")) return fail("no window");
+  return it->second.visible && !it->second.minimized;
+}
+Result<bool> FakeFramework::is_focused(std::string_view label) {
+  auto it = windows_.find(label);
+  if (it == windows_.end() || world_->fails("is_focused")) return fail("no window");
+  return it->second.focused;
+}
+
+Status FakeFramework::emit(std::string_view label, std::string_view event, const Json& payload) {
+  world_->record("emit " + std::string(label) + " " + std::string(event) + " " + payload.dump());
+  if (world_->fails("emit")) return fail("emit failed");
+  if (auto it = windows_.find(label); it != windows_.end())
+    it->second.events.emplace_back(event, payload);
+  return {};
+}
+
+Status FakeFramework::emit_all(std::string_view event, const Json& payload) {
+  world_->record("emit_all " + std::string(event) + " " + payload.dump());
+  if (world_->fails("emit")) return fail("emit failed");
+  for (auto& [label, w] : windows_) w.events.emplace_back(event, payload);
+  return {};
+}
+
+Status FakeFramework::start_dragging(std::string_view label) {
+  return op("start_dragging", label, [](FakeWindow&) {});
+}
+
+bool FakeFramework::tray_exists(std::string_view id) {
+  return world_->tray_present && id == "tovira-tray";
+}
+
+void FakeFramework::exit(int code) {
+  world_->record("exit " + std::to_string(code));
+  std::lock_guard lk(world_->mutex);
+  if (!world_->exit_code) world_->exit_code = code;
+}
+
+void FakeFramework::post_to_main(std::function<void()> task) {
+  std::lock_guard lk(world_->mutex);
+  posted_.push_back(std::move(task));
+}
+
+void FakeFramework::set_invoke_handler(InvokeHandler handler) {
+  world_->record("framework.set_invoke_handler");
+  invoke_handler_ = std::move(handler);
+}
+
+void FakeFramework::set_window_event_handler(WindowEventHandler handler) {
+  world_->record("framework.set_window_event_handler");
+  window_handler_ = std::move(handler);
+}
+
+void FakeFramework::run_posted() {
+  for (;;) {
+    std::vector<std::function<void()>> batch;
+    {
+      std::lock_guard lk(world_->mutex);
+      batch.swap(posted_);
+    }
+    if (batch.empty()) return;
+    for (auto& task : batch) task();
+  }
+}
+
+int FakeFramework::run(std::function<void()> on_ready) {
+  world_->record("framework.run");
+  on_ready();
+  run_posted();
+  std::lock_guard lk(world_->mutex);
+  return world_->exit_code.value_or(0);
+}
+
+void FakeFramework::invoke(std::string label, std::string name, Json args, Reply reply) {
+  invoke_handler_(Invocation{std::move(label), std::move(name), std::move(args)},
+                  std::move(reply));
+}
+
+CloseDecision FakeFramework::request_close(std::string_view label) {
+  auto decision = window_handler_(label, WindowEvent::CloseRequested);
+  if (decision == CloseDecision::Allow) windows_.erase(std::string(label));
+  return decision;
+}
+
+void FakeFramework::minimize(std::string_view label) {
+  if (auto it = windows_.find(label); it != windows_.end()) {
+    it->second.minimized = true;
+    it->second.focused = false;
+  }
+}
+
+std::optional<FakeWindow> FakeFramework::window(std::string_view label) {
+  auto it = windows_.find(label);
+  if (it == windows_.end()) return std::nullopt;
+  return it->second;
+}
+
+}  // namespace tovira::platform::fake

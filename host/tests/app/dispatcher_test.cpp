@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include "app/command_names.hpp"
+#include "test_app.hpp"
+
+namespace tovira {
+namespace {
+
+struct ArgCase {
+  std::string command;
+  Json args;
+  std::string error;  // empty: the argument decoding passes
+};
+
+class ArgumentErrors : public ::testing::TestWithParam<ArgCase> {};
+
+TEST_P(ArgumentErrors, RejectBeforeTheBodyRuns) {
+  const auto& c = GetParam();
+  auto decoded = [&]() -> Result<Json> {
+    for (const auto& shape : app::kCommandShapes)
+      if (shape.name == c.command)
+        return app::decode_args(shape.name, {shape.args.data(), shape.arg_count}, c.args);
+    return fail("unknown");
+  }();
+  if (c.error.empty()) {
+    EXPECT_TRUE(decoded.has_value()) << decoded.error();
+  } else {
+    ASSERT_FALSE(decoded.has_value());
+    EXPECT_EQ(decoded.error(), c.error);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ArgumentErrors,
+    ::testing::Values(
+        ArgCase{"open_sticky_note", {{"workspaceId", "w"}},
+                "invalid args `documentId` for command `open_sticky_note`: command "
+                "open_sticky_note missing required key documentId"},
+        ArgCase{"open_sticky_note", Json::object(),
+                "invalid args `workspaceId` for command `open_sticky_note`: command "
+                "open_sticky_note missing required key workspaceId"},
+        ArgCase{"set_sticky_note_pinned", {{"pinned", "true"}},
+                "invalid args `pinned` for command `set_sticky_note_pinned`: invalid type: "
+                "string \"true\", expected a boolean"},
+        ArgCase{"set_sticky_note_pinned", {{"pinned", true}}, ""},
+        ArgCase{"set_desktop_autostart", {{"enabled", 1}},
+                "invalid args `enabled` for command `set_desktop_autostart`: invalid type: "
+                "integer `1`, expected a boolean"},
+        ArgCase{"sync_desktop_locale", {{"locale", nullptr}},
+                "invalid args `locale` for command `sync_desktop_locale`: invalid type: null, "
+                "expected a string"},
+        ArgCase{"set_search_shortcut", Json::object(), ""},
+        ArgCase{"set_search_shortcut", {{"accelerator", nullptr}}, ""},
+        ArgCase{"set_search_shortcut", {{"accelerator", 5.5}},
+                "invalid args `accelerator` for command `set_search_shortcut`: invalid type: "
+                "floating point `5.5`, expected a string or null"},
+        ArgCase{"open_desktop_document", Json::array({"w", "d"}),
+                "invalid args `workspaceId` for command `open_desktop_document`: command "
+                "open_desktop_document missing required key workspaceId"},
+        ArgCase{"close_sticky_note", {{"anything", "is ignored"}}, ""}));
+
+TEST(ArgumentDecoding, AbsentAcceleratorReadsAsNull) {
+  const app::ArgSpec spec{"accelerator", app::ArgType::StringOrNull};
+  auto empty = app::decode_args("set_search_shortcut", {&spec, 1}, Json::object());
+  auto null = app::decode_args("set_search_shortcut", {&spec, 1}, {{"accelerator", nullptr}});
+  ASSERT_TRUE(empty && null);
+  EXPECT_EQ(*empty, *null);
+  EXPECT_TRUE((*empty)["accelerator"].is_null());
+}
+
+TEST(Dispatch, UnknownNamesAreNotFoundAndRepeatedAsSent) {
+  testing::FakeApp fake;
+  for (const std::string& name :
+       std::vector<std::string>{"Close_sticky_note", "CLOSE_STICKY_NOTE", "nope", "",
+                                std::string(10000, 'x'), "desktop_auth_login "}) {
+    auto r = fake.invoke("main", name);
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error(), "Command " + name + " not found");
+  }
+}
+
+TEST(Dispatch, AsyncCommandsDecodeOnTheRunTime) {
+  testing::FakeApp fake;
+  auto r = fake.invoke("sticky-1", "set_sticky_note_pinned", {{"pinned", "true"}});
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(r.error(),
+            "invalid args `pinned` for command `set_sticky_note_pinned`: invalid type: string "
+            "\"true\", expected a boolean");
+}
+
+TEST(Dispatch, PendingDocumentIsTakenOnceAndNeverAnEmptyObject) {
+  testing::FakeApp fake;
+  EXPECT_EQ(*fake.invoke("main", "take_pending_desktop_document"), Json(nullptr));
+  ASSERT_TRUE(fake.invoke("desktop-search", "open_desktop_document",
+                          {{"workspaceId", "w1"}, {"documentId", "d1"}}));
+  ASSERT_TRUE(fake.invoke("desktop-search", "open_desktop_document",
+                          {{"workspaceId", "w2"}, {"documentId", "d2"}}));
+  auto taken = fake.invoke("main", "take_pending_desktop_document");
+  EXPECT_EQ(taken->dump(), R"({"workspaceId":"w2","documentId":"d2"})");
+  EXPECT_EQ(*fake.invoke("main", "take_pending_desktop_document"), Json(nullptr));
+}
+
+TEST(Dispatch, DesktopSettingsReportIssueAsNullMember) {
+  testing::FakeApp fake;
+  auto settings = fake.invoke("main", "get_desktop_settings");
+  ASSERT_TRUE(settings);
+  EXPECT_EQ(settings->dump(),
+            R"({"searchShortcut":null,"shortcutIssue":null,"autostartEnabled":false})");
+}
+
+TEST(Dispatch, ConcurrentAsyncCallsAllResolve) {
+  testing::FakeApp fake;
+  std::vector<std::future<Result<Json>>> calls;
+  for (int i = 0; i < 16; ++i)
+    calls.push_back(std::async(std::launch::async, [&] {
+      return fake.invoke("main", "show_desktop_search");
+    }));
+  for (auto& c : calls) EXPECT_FALSE(c.get().error().empty());
+}
+
+}  // namespace
+}  // namespace tovira
