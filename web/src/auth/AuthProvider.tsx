@@ -71,6 +71,7 @@ export function AuthProvider({ children }: { children: ReactNode }) {
   const readyFor = useHeaderRegistration(identityKey);
   useCacheReset(identityKey);
   const signingOut = useRef(false);
+  const [isSigningOut, setSigningOut] = useState(false);
 
   useEffect(() => {
     const expire = () => {
@@ -93,6 +94,7 @@ export function AuthProvider({ children }: { children: ReactNode }) {
   const logout = useCallback(async () => {
     if (signingOut.current) return;
     signingOut.current = true;
+    setSigningOut(true);
     try {
       if (user) removeUserDrafts(user.sub);
       cancelImageLoads();
@@ -114,11 +116,22 @@ export function AuthProvider({ children }: { children: ReactNode }) {
       authMethod: user ? 'desktop' : null,
       authHeadersReady: identityKey !== null && readyFor === identityKey,
       error: session.error ? tr(session.error) : null,
+      isSigningOut,
       loginWithRedirect,
       trySilentLogin,
       logout,
     }),
-    [session, user, identityKey, readyFor, tr, loginWithRedirect, trySilentLogin, logout],
+    [
+      session,
+      user,
+      identityKey,
+      readyFor,
+      tr,
+      isSigningOut,
+      loginWithRedirect,
+      trySilentLogin,
+      logout,
+    ],
   );
 
   return <AuthContext.Provider value={value}>{children}</AuthContext.Provider>;

@@ -16,6 +16,8 @@ export interface AuthState {
   authHeadersReady: boolean;
   /** The last sign-in error, in the current language. */
   error: string | null;
+  /** A sign-out is under way; the window is about to go to the login page. */
+  isSigningOut: boolean;
   loginWithRedirect(): Promise<void>;
   trySilentLogin(): Promise<void>;
   logout(): Promise<void>;

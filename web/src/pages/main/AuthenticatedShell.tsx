@@ -8,9 +8,10 @@ import { replaceWindowLocation } from '../../ui/window-location';
 
 /** Guards every route that needs a user; the signed-out window goes to the login page. */
 export function AuthenticatedShell() {
-  const { isLoading, user, authHeadersReady, trySilentLogin } = useAuth();
+  const { isLoading, user, authHeadersReady, isSigningOut, trySilentLogin } = useAuth();
   const { tr } = useTexts();
-  const signedOut = !isLoading && !user;
+  // A sign-out sends the window to "/login" itself; no returnTo is wanted then.
+  const signedOut = !isLoading && !user && !isSigningOut;
   const { pathname, search, hash } = useLocation();
   const here = `${pathname}${search}${hash}`;
 

@@ -2,7 +2,7 @@ import { fireEvent, screen, waitFor } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
 import { installFakeHost } from '../../test/fake-host';
 import { SIGNED_IN, jsonResponse, renderMainPage } from '../../test/render';
-import { replaceWindowLocation } from '../../ui/window-location';
+import { assignWindowLocation, replaceWindowLocation } from '../../ui/window-location';
 
 vi.mock('../../ui/window-location', () => ({
   assignWindowLocation: vi.fn(),
@@ -95,6 +95,16 @@ describe('authenticated shell', () => {
     expect(alert.textContent).toContain('A API respondeu em um formato inesperado (espaços)');
     expect(screen.getByRole('button', { name: 'Tentar novamente' })).toBeTruthy();
   });
+});
+
+it('logging out goes to "/login" without a returnTo', async () => {
+  const host = installFakeHost(SIGNED_IN);
+  api({ '/workspaces': WORKSPACES, '/workspaces/ws-1/documents': { documents: [] } });
+  renderMainPage('/w/ws-1');
+  fireEvent.click(await screen.findByRole('button', { name: 'Sair' }));
+  await waitFor(() => expect(assignWindowLocation).toHaveBeenCalledWith('/login'));
+  expect(host.callsOf('desktop_auth_logout')).toHaveLength(1);
+  expect(replaceWindowLocation).not.toHaveBeenCalled();
 });
 
 describe('login page', () => {
