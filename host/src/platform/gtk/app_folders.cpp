@@ -1,0 +1,65 @@
+#include "platform/gtk/app_folders.hpp"
+
+#include <fcntl.h>
+#include <glib.h>
+#include <glib/gstdio.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace tovira::platform::gtk {
+
+namespace {
+
+std::string join(const char* base, std::string_view name) {
+  gchar* path = g_build_filename(base, std::string(name).c_str(), nullptr);
+  std::string joined(path);
+  g_free(path);
+  return joined;
+}
+
+Status write_all(int fd, std::string_view contents) {
+  while (!contents.empty()) {
+    ssize_t written = ::write(fd, contents.data(), contents.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0) return fail(std::strerror(errno));
+    contents.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string app_data_dir(std::string_view app_id) { return join(g_get_user_data_dir(), app_id); }
+std::string app_cache_dir(std::string_view app_id) { return join(g_get_user_cache_dir(), app_id); }
+std::string autostart_dir() { return join(g_get_user_config_dir(), "autostart"); }
+
+Status ensure_dir(const std::string& dir) {
+  if (g_mkdir_with_parents(dir.c_str(), 0700) != 0) {
+    return fail("cannot create " + dir + ": " + std::strerror(errno));
+  }
+  return {};
+}
+
+Status write_file_atomically(const std::string& path, std::string_view contents) {
+  gchar* dir = g_path_get_dirname(path.c_str());
+  auto made = ensure_dir(dir);
+  g_free(dir);
+  if (!made) return made;
+  std::string temp = path + ".tmp-XXXXXX";
+  int fd = g_mkstemp_full(temp.data(), O_WRONLY | O_CLOEXEC, 0600);
+  if (fd < 0) return fail("cannot write " + path + ": " + std::strerror(errno));
+  auto written = write_all(fd, contents);
+  if (written && ::fsync(fd) != 0) written = fail(std::strerror(errno));
+  ::close(fd);
+  if (written && std::rename(temp.c_str(), path.c_str()) != 0) written = fail(std::strerror(errno));
+  if (!written) {
+    g_unlink(temp.c_str());
+    return fail("cannot write " + path + ": " + written.error());
+  }
+  return {};
+}
+
+}  // namespace tovira::platform::gtk

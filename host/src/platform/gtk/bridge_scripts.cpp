@@ -1,0 +1,134 @@
+#include "platform/gtk/bridge_scripts.hpp"
+
+#include "platform/json.hpp"
+
+namespace tovira::platform::gtk {
+
+namespace {
+
+// Calls cross between worlds as JSON strings on DOM events of the app's own document:
+//   request  {"id", "name", "args"}        page world -> bridge world -> native
+//   response {"id", "ok", "json"|"error"}  bridge world -> page world
+//   event    {"event", "payload"}          host -> page world
+constexpr std::string_view kPageWorldSource = R"JS((() => {
+  const ORIGIN = __ORIGIN__;
+  if (self.origin !== ORIGIN || window.__TOVIRA_HOST__) return;
+  const REQUEST = "tovira:bridge-request", RESPONSE = "tovira:bridge-response";
+  const HOST_EVENT = "tovira:host-event";
+  const pending = new Map();
+  const listeners = new Map();
+  const newId = () => {
+    const bytes = new Uint8Array(16);
+    crypto.getRandomValues(bytes);
+    return Array.from(bytes, (b) => b.toString(16).padStart(2, "0")).join("");
+  };
+  document.addEventListener(RESPONSE, (e) => {
+    let m;
+    try { m = JSON.parse(e.detail); } catch { return; }
+    const call = m && pending.get(m.id);
+    if (!call) return;
+    pending.delete(m.id);
+    if (!m.ok) return call.reject(String(m.error));
+    try { call.resolve(JSON.parse(m.json)); } catch (err) { call.reject(String(err)); }
+  });
+  const invoke = (name, args) => new Promise((resolve, reject) => {
+    const id = newId();
+    let detail;
+    try {
+      detail = JSON.stringify({ id, name, args: args === undefined ? {} : args });
+    } catch (err) {
+      return reject(String(err));
+    }
+    pending.set(id, { resolve, reject });
+    document.dispatchEvent(new CustomEvent(REQUEST, { detail }));
+  });
+  document.addEventListener(HOST_EVENT, (e) => {
+    let m;
+    try { m = JSON.parse(e.detail); } catch { return; }
+    const handlers = m && listeners.get(m.event);
+    if (!handlers) return;
+    for (const handler of [...handlers]) {
+      try { handler({ event: m.event, payload: m.payload }); } catch (err) { console.error(err); }
+    }
+  });
+  const listen = async (event, handler) => {
+    await invoke("plugin:event|listen", { event });
+    if (!listeners.has(event)) listeners.set(event, new Set());
+    const entry = (e) => handler(e);
+    listeners.get(event).add(entry);
+    return () => {
+      const set = listeners.get(event);
+      if (!set || !set.delete(entry)) return;
+      if (set.size === 0) listeners.delete(event);
+      invoke("plugin:event|unlisten", { event }).catch(() => {});
+    };
+  };
+  const host = Object.freeze({
+    invoke,
+    listen,
+    emit: (event, payload) => invoke("plugin:event|emit", { event, payload: payload ?? null }),
+    emitTo: (target, event, payload) =>
+      invoke("plugin:event|emit_to", { target, event, payload: payload ?? null }),
+  });
+  Object.defineProperty(window, "__TOVIRA_HOST__", { value: host, enumerable: false });
+
+  // Links meant for a browser go to the system's handler instead of replacing the page.
+  const EXTERNAL = new Set(["http:", "https:", "mailto:", "tel:"]);
+  document.addEventListener("click", (e) => {
+    if (e.defaultPrevented || e.button !== 0 || e.metaKey || e.altKey) return;
+    const link = e.target instanceof Element ? e.target.closest("a[href]") : null;
+    if (!link) return;
+    const target = link.getAttribute("target") ?? document.querySelector("base[target]")?.target;
+    if (target !== "_blank" && !e.ctrlKey && !e.shiftKey) return;
+    let url;
+    try { url = new URL(link.href, document.baseURI); } catch { return; }
+    if (!EXTERNAL.has(url.protocol)) return;
+    e.preventDefault();
+    invoke("plugin:opener|open_url", { url: url.href }).catch(() => {});
+  }, true);
+})();)JS";
+
+constexpr std::string_view kBridgeWorldSource = R"JS((() => {
+  const ORIGIN = __ORIGIN__;
+  if (self.origin !== ORIGIN) return;
+  const native = window.webkit.messageHandlers.__HANDLER__;
+  const answer = (id, body) => document.dispatchEvent(
+    new CustomEvent("tovira:bridge-response", { detail: JSON.stringify({ id, ...body }) }));
+  document.addEventListener("tovira:bridge-request", (e) => {
+    const text = e.detail;
+    let id;
+    try { id = JSON.parse(text).id; } catch { return; }
+    if (typeof id !== "string") return;
+    native.postMessage(text).then(
+      (json) => answer(id, { ok: true, json }),
+      (err) => answer(id, { ok: false, error: err && err.message !== undefined ? err.message : String(err) }));
+  });
+})();)JS";
+
+std::string replace_all(std::string text, std::string_view from, std::string_view to) {
+  for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+std::string js_string(std::string_view text) { return Json(std::string(text)).dump(); }
+
+}  // namespace
+
+std::string page_world_script(std::string_view origin) {
+  return replace_all(std::string(kPageWorldSource), "__ORIGIN__", js_string(origin));
+}
+
+std::string bridge_world_script(std::string_view origin) {
+  auto script = replace_all(std::string(kBridgeWorldSource), "__ORIGIN__", js_string(origin));
+  return replace_all(std::move(script), "__HANDLER__", kBridgeHandler);
+}
+
+std::string host_event_script(std::string_view event, std::string_view payload_json) {
+  auto detail = "{\"event\":" + js_string(event) + ",\"payload\":" + std::string(payload_json) + "}";
+  return "document.dispatchEvent(new CustomEvent(\"tovira:host-event\", { detail: " +
+         js_string(detail) + " }));";
+}
+
+}  // namespace tovira::platform::gtk

@@ -1,0 +1,63 @@
+#include "platform/gtk/gtk_backend.hpp"
+
+#include <glib.h>
+
+#include <iostream>
+
+#include "platform/gtk/app_folders.hpp"
+#include "platform/gtk/gio_opener.hpp"
+#include "platform/gtk/gtk_framework.hpp"
+#include "platform/gtk/gtk_process.hpp"
+#include "platform/gtk/gtk_window_state.hpp"
+#include "platform/gtk/json_settings_store.hpp"
+#include "platform/gtk/keybinder_shortcuts.hpp"
+#include "platform/gtk/unix_single_instance.hpp"
+#include "platform/gtk/xdg_autostart.hpp"
+
+namespace tovira::platform::gtk {
+
+namespace {
+
+// The update service's work lives in the core; nothing to set up here.
+class CoreUpdaterService : public UpdaterService {
+ public:
+  Status initialize() override { return {}; }
+};
+
+std::string program_path() {
+  gchar* exe = g_file_read_link("/proc/self/exe", nullptr);
+  std::string path = exe ? exe : "tovira-desktop";
+  g_free(exe);
+  return path;
+}
+
+AppOrigin origin_for(const BackendOptions& options) {
+  auto origin = AppOrigin::make(options.dev_server_url);
+  if (origin) return *origin;
+  std::cerr << origin.error() << "; serving the built-in pages instead\n";
+  return *AppOrigin::make("");
+}
+
+}  // namespace
+
+Backend make_gtk_backend(const BackendOptions& options) {
+  std::string data_dir = app_data_dir(options.app_id);
+  auto framework = std::make_unique<GtkFramework>(options, origin_for(options), data_dir + "/webkit",
+                                                  app_cache_dir(options.app_id) + "/webkit");
+  auto window_state = std::make_unique<GtkWindowState>(data_dir);
+  framework->set_geometry_keeper(window_state.get());
+
+  Backend backend;
+  backend.process = std::make_unique<GtkProcess>(*framework, options.argv);
+  backend.framework = std::move(framework);
+  backend.autostart = std::make_unique<XdgAutostart>(autostart_dir(), program_path());
+  backend.settings = std::make_unique<JsonSettingsStore>(data_dir);
+  backend.opener = std::make_unique<GioOpener>();
+  backend.updater = std::make_unique<CoreUpdaterService>();
+  backend.window_state = std::move(window_state);
+  backend.shortcuts = std::make_unique<KeybinderShortcuts>();
+  backend.single_instance = std::make_unique<UnixSingleInstance>();
+  return backend;
+}
+
+}  // namespace tovira::platform::gtk

@@ -1,0 +1,227 @@
+#include "platform/gtk/gtk_framework.hpp"
+
+#include <gtk/gtk.h>
+
+#include "platform/gtk/bridge_scripts.hpp"
+#include "platform/gtk/main_thread.hpp"
+#include "platform/gtk/web_context.hpp"
+
+namespace tovira::platform::gtk {
+
+namespace {
+
+std::unexpected<std::string> not_found(std::string_view label) {
+  return fail("window not found: " + std::string(label));
+}
+
+}  // namespace
+
+GtkFramework::GtkFramework(BackendOptions options, AppOrigin origin, std::string data_dir,
+                           std::string cache_dir)
+    : options_(std::move(options)),
+      origin_(std::move(origin)),
+      data_dir_(std::move(data_dir)),
+      cache_dir_(std::move(cache_dir)) {}
+
+GtkFramework::~GtkFramework() {
+  keeper_ = nullptr;
+  close_all_windows();
+  if (loop_) g_main_loop_unref(loop_);
+}
+
+Status GtkFramework::initialize() {
+  if (loop_) return {};
+  if (!gtk_init_check(nullptr, nullptr)) {
+    return fail("cannot open a display (is DISPLAY or WAYLAND_DISPLAY set?)");
+  }
+  g_set_prgname(options_.app_id.c_str());
+  g_set_application_name(options_.product_name.c_str());
+  WebContextOptions web{data_dir_, cache_dir_, {}, options_.automation, options_.product_name,
+                        options_.version, [this] { return automation_view(); }};
+  if (origin_.serves_table()) web.serve = options_.serve_asset;
+  context_ = make_web_context(std::move(web));
+  loop_ = g_main_loop_new(nullptr, FALSE);
+  return {};
+}
+
+WindowHooks GtkFramework::hooks() {
+  return WindowHooks{
+      .close_requested =
+          [this](const std::string& label) {
+            if (!window_events_) return CloseDecision::Allow;
+            return window_events_(label, WindowEvent::CloseRequested);
+          },
+      .focus_changed =
+          [this](const std::string& label, bool focused) {
+            if (window_events_) {
+              window_events_(label, focused ? WindowEvent::Focused : WindowEvent::Unfocused);
+            }
+          },
+      .destroyed = [this](const std::string& label,
+                          const WindowGeometry& last) { forget(label, last); },
+      .invoke =
+          [this](Invocation call, Reply reply) {
+            if (!invoke_) return reply(fail("Command " + call.name + " not found"));
+            invoke_(std::move(call), std::move(reply));
+          },
+  };
+}
+
+std::unique_ptr<WebviewWindow> GtkFramework::make_window(const WindowSpec& spec) {
+  WindowSetup setup{context_.get(), &origin_, options_.automation, !origin_.serves_table(),
+                    keeper_ ? keeper_->restore(spec.label) : std::nullopt};
+  return std::make_unique<WebviewWindow>(spec, setup, hooks());
+}
+
+Status GtkFramework::create_window(const WindowSpec& spec) {
+  if (!context_) return fail("the framework is not initialised");
+  if (windows_.contains(spec.label)) {
+    return fail("a window labelled " + spec.label + " already exists");
+  }
+  auto window = make_window(spec);
+  window->load(origin_.page_uri(spec.page));
+  windows_.emplace(spec.label, std::move(window));
+  return {};
+}
+
+// A WebDriver session's first view is the main window; later ones get windows of their own.
+WebKitWebView* GtkFramework::automation_view() {
+  if (auto main = windows_.find("main"); main != windows_.end() && !main_view_handed_out_) {
+    main_view_handed_out_ = true;
+    return main->second->view();
+  }
+  WindowSpec spec{.label = "automation-" + std::to_string(++automation_windows_),
+                  .title = options_.product_name};
+  auto window = make_window(spec);
+  WebKitWebView* view = window->view();
+  window->load("about:blank");
+  windows_.emplace(spec.label, std::move(window));
+  return view;
+}
+
+void GtkFramework::forget(const std::string& label, const WindowGeometry& last) {
+  auto found = windows_.find(label);
+  if (found == windows_.end()) return;
+  if (keeper_) keeper_->remember(label, last);
+  // The window is still inside its own signal handler: free it from the loop.
+  auto* doomed = found->second.release();
+  windows_.erase(found);
+  post_to_main_context([doomed] { delete doomed; });
+  if (window_events_) window_events_(label, WindowEvent::Destroyed);
+  if (windows_.empty() && !exit_code_) exit(0);
+}
+
+Result<WebviewWindow*> GtkFramework::find(std::string_view label) {
+  auto found = windows_.find(label);
+  if (found == windows_.end() || !found->second->alive()) return not_found(label);
+  return found->second.get();
+}
+
+WebKitWebView* GtkFramework::webview(std::string_view label) {
+  auto window = find(label);
+  return window ? (*window)->view() : nullptr;
+}
+
+bool GtkFramework::window_exists(std::string_view label) { return find(label).has_value(); }
+
+#define TOVIRA_WINDOW_OP(method, call)                     \
+  Status GtkFramework::method(std::string_view label) {    \
+    auto window = find(label);                             \
+    if (!window) return fail(window.error());              \
+    (*window)->call();                                     \
+    return {};                                             \
+  }
+TOVIRA_WINDOW_OP(show, show)
+TOVIRA_WINDOW_OP(hide, hide)
+TOVIRA_WINDOW_OP(unminimize, unminimize)
+TOVIRA_WINDOW_OP(focus, focus)
+TOVIRA_WINDOW_OP(destroy, destroy)
+#undef TOVIRA_WINDOW_OP
+
+Status GtkFramework::set_title(std::string_view label, std::string_view title) {
+  auto window = find(label);
+  if (!window) return fail(window.error());
+  (*window)->set_title(std::string(title));
+  return {};
+}
+
+Result<bool> GtkFramework::is_visible(std::string_view label) {
+  auto window = find(label);
+  if (!window) return fail(window.error());
+  return (*window)->visible();
+}
+
+Result<bool> GtkFramework::is_focused(std::string_view label) {
+  auto window = find(label);
+  if (!window) return fail(window.error());
+  return (*window)->focused();
+}
+
+Status GtkFramework::emit(std::string_view label, std::string_view event, const Json& payload) {
+  auto script = host_event_script(event, payload.dump(-1, ' ', false, Json::error_handler_t::replace));
+  if (auto window = windows_.find(label); window != windows_.end() && window->second->alive()) {
+    window->second->run_in_app_page(script);
+  }
+  return {};
+}
+
+Status GtkFramework::emit_all(std::string_view event, const Json& payload) {
+  auto script = host_event_script(event, payload.dump(-1, ' ', false, Json::error_handler_t::replace));
+  for (auto& [label, window] : windows_) {
+    if (window->alive()) window->run_in_app_page(script);
+  }
+  return {};
+}
+
+Status GtkFramework::start_dragging(std::string_view label) {
+  auto window = find(label);
+  if (!window) return fail(window.error());
+  return (*window)->begin_move_drag();
+}
+
+// No tray icon is created by this backend yet, so none exists.
+bool GtkFramework::tray_exists(std::string_view) { return false; }
+
+void GtkFramework::exit(int code) {
+  if (!exit_code_) exit_code_ = code;
+  if (loop_) g_main_loop_quit(loop_);
+}
+
+void GtkFramework::post_to_main(std::function<void()> task) {
+  post_to_main_context(std::move(task));
+}
+
+void GtkFramework::set_invoke_handler(InvokeHandler handler) { invoke_ = std::move(handler); }
+
+void GtkFramework::set_window_event_handler(WindowEventHandler handler) {
+  window_events_ = std::move(handler);
+}
+
+int GtkFramework::run(std::function<void()> on_ready) {
+  if (auto ready = initialize(); !ready) return 1;
+  if (!exit_code_) {
+    auto* ready = new std::function<void()>(std::move(on_ready));
+    // Runs once the loop spins, before anything else it has queued.
+    g_idle_add_full(G_PRIORITY_HIGH, [](gpointer data) -> gboolean {
+      (*static_cast<std::function<void()>*>(data))();
+      return G_SOURCE_REMOVE;
+    }, ready, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+    g_main_loop_run(loop_);
+  }
+  if (keeper_) {
+    for (auto& [label, window] : windows_) {
+      if (window->alive()) keeper_->remember(label, window->geometry());
+    }
+    keeper_->application_exiting();
+  }
+  close_all_windows();
+  return exit_code_.value_or(0);
+}
+
+void GtkFramework::close_all_windows() {
+  auto windows = std::move(windows_);
+  windows_.clear();
+  windows.clear();  // destroys without the hooks
+}
+
+}  // namespace tovira::platform::gtk

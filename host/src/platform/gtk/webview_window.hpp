@@ -1,0 +1,91 @@
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/framework.hpp"
+#include "platform/gtk/page_bridge.hpp"
+#include "platform/gtk/window_geometry.hpp"
+#include "platform/window_spec.hpp"
+
+namespace tovira::platform::gtk {
+
+class AppOrigin;
+
+// What a window tells its owner; all calls on the main thread.
+struct WindowHooks {
+  std::function<CloseDecision(const std::string& label)> close_requested;
+  std::function<void(const std::string& label, bool focused)> focus_changed;
+  std::function<void(const std::string& label, const WindowGeometry&)> destroyed;
+  PageBridge::CallSink invoke;
+};
+
+struct WindowSetup {
+  WebKitWebContext* context = nullptr;
+  const AppOrigin* origin = nullptr;
+  bool automation = false;   // the view may be driven by WebKitWebDriver
+  bool dev_tools = false;
+  std::optional<WindowGeometry> restored;
+};
+
+// One toplevel GTK window holding one web view that shows a page of the app origin.
+class WebviewWindow {
+ public:
+  WebviewWindow(const WindowSpec& spec, const WindowSetup& setup, WindowHooks hooks);
+  ~WebviewWindow();
+  WebviewWindow(const WebviewWindow&) = delete;
+  WebviewWindow& operator=(const WebviewWindow&) = delete;
+
+  const std::string& label() const { return label_; }
+  GtkWindow* window() const { return window_; }
+  WebKitWebView* view() const { return view_; }
+  bool alive() const { return window_ != nullptr; }
+
+  void load(const std::string& uri);
+  void show();
+  void hide();
+  void unminimize();
+  void focus();
+  void set_title(const std::string& title);
+  bool visible() const;
+  bool focused() const;
+  WindowGeometry geometry() const;
+  // Begins a window-manager move at the pointer, as if the page's drag region was grabbed.
+  Status begin_move_drag();
+  // Runs script in the page's own world when the page belongs to the app origin.
+  bool run_in_app_page(const std::string& script);
+  // Destroys the GTK window; the destroyed hook follows.
+  void destroy();
+
+ private:
+  void apply(const WindowSpec& spec, const std::optional<WindowGeometry>& restored);
+  void connect_signals();
+  void request_close();
+
+  static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
+  static void on_destroy(GtkWidget*, gpointer self);
+  static gboolean on_configure(GtkWidget*, GdkEvent*, gpointer self);
+  static gboolean on_focus(GtkWidget*, GdkEvent*, gpointer self);
+  static void on_realize(GtkWidget*, gpointer self);
+  static void on_view_close(WebKitWebView*, gpointer self);
+  static void on_title(WebKitWebView*, GParamSpec*, gpointer self);
+  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType,
+                                   gpointer self);
+
+  std::string label_;
+  const AppOrigin& origin_;
+  bool automation_;
+  bool maximizable_;
+  bool title_follows_page_;
+  WindowHooks hooks_;
+  PageBridge bridge_;
+  GtkWindow* window_ = nullptr;
+  WebKitWebView* view_ = nullptr;
+  WindowGeometry last_geometry_;
+};
+
+}  // namespace tovira::platform::gtk

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <gdk/gdk.h>
+
+namespace tovira::platform::gtk {
+
+// Kept apart because Xlib's macros (Status, Bool, None) clash with the host's names.
+bool is_x11_display(GdkDisplay* display);
+// The X server's current time for `window`, or GDK_CURRENT_TIME off X11.
+guint32 x11_server_time(GdkWindow* window);
+
+}  // namespace tovira::platform::gtk
