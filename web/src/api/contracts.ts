@@ -1,10 +1,16 @@
-import { z } from 'zod';
+import * as z from 'zod/mini';
 import { ContractError } from './errors';
+
+// The host's content policy forbids eval; without this zod would probe for it on every page.
+z.config({ jitless: true });
 
 export const PAGE_CONTENT_FORMAT = 'tovira.page.html';
 
+const nonEmpty = z.string().check(z.minLength(1));
+const maybe = <T extends z.ZodMiniType>(schema: T) => z.optional(z.nullable(schema));
+
 export const workspaceSchema = z.object({
-  id: z.string().min(1),
+  id: nonEmpty,
   name: z.string(),
   role: z.enum(['owner', 'editor', 'viewer']),
 });
@@ -12,42 +18,42 @@ export type Workspace = z.infer<typeof workspaceSchema>;
 export const workspaceListSchema = z.object({ workspaces: z.array(workspaceSchema) });
 
 export const documentSchema = z.object({
-  id: z.string().min(1),
-  title: z.string().nullable(),
+  id: nonEmpty,
+  title: z.nullable(z.string()),
   kind: z.enum(['page', 'board', 'collection']),
-  parentId: z.string().nullable().optional(),
-  deletedAt: z.string().nullable().optional(),
-  permission: z.enum(['view', 'edit']).nullable().optional(),
-  icon: z.string().nullable().optional(),
-  generation: z.number().int().optional(),
-  contentSchemaVersion: z.number().int().optional(),
-  updatedAt: z.string().optional(),
+  parentId: maybe(z.string()),
+  deletedAt: maybe(z.string()),
+  permission: maybe(z.enum(['view', 'edit'])),
+  icon: maybe(z.string()),
+  generation: z.optional(z.int()),
+  contentSchemaVersion: z.optional(z.int()),
+  updatedAt: z.optional(z.string()),
 });
 export type DocumentMeta = z.infer<typeof documentSchema>;
 export const documentListSchema = z.object({ documents: z.array(documentSchema) });
 
 export const pageContentSchema = z.object({
   documentId: z.string(),
-  generation: z.number().int(),
+  generation: z.int(),
   engine: z.string(),
-  schemaVersion: z.number().int(),
-  revision: z.number().int().min(0),
+  schemaVersion: z.int(),
+  revision: z.int().check(z.nonnegative()),
   html: z.string(),
-  json: z.unknown().nullable(),
-  checksum: z.string().nullable(),
+  json: z.nullable(z.unknown()),
+  checksum: z.nullable(z.string()),
   byteSize: z.number(),
   updatedAt: z.string(),
-  updatedBy: z.string().nullable(),
+  updatedBy: z.nullable(z.string()),
 });
 export type PageContent = z.infer<typeof pageContentSchema>;
 
 export const memberSchema = z.object({
   userId: z.string(),
-  name: z.string().nullable().optional(),
-  displayName: z.string().nullable().optional(),
-  email: z.string().nullable().optional(),
-  role: z.string().optional(),
-  status: z.string().optional(),
+  name: maybe(z.string()),
+  displayName: maybe(z.string()),
+  email: maybe(z.string()),
+  role: z.optional(z.string()),
+  status: z.optional(z.string()),
 });
 export type Member = z.infer<typeof memberSchema>;
 export const memberListSchema = z.object({ members: z.array(memberSchema) });
@@ -55,21 +61,21 @@ export const memberListSchema = z.object({ members: z.array(memberSchema) });
 export const searchResultSchema = z.object({
   document: documentSchema,
   match: z.enum(['title', 'content']),
-  snippet: z.string().nullable(),
+  snippet: z.nullable(z.string()),
 });
 export const searchPageSchema = z.object({
   query: z.string(),
   results: z.array(searchResultSchema),
   hasMore: z.boolean(),
-  truncated: z.boolean().optional(),
+  truncated: z.optional(z.boolean()),
 });
 export type SearchPage = z.infer<typeof searchPageSchema>;
 
-export const preferencesSchema = z.object({ locale: z.string().nullable().optional() });
+export const preferencesSchema = z.object({ locale: maybe(z.string()) });
 
 /** Checks an API answer against its contract; a mismatch becomes a readable error. */
-export function parseContract<T>(schema: z.ZodType<T>, data: unknown, what: string): T {
-  const parsed = schema.safeParse(data);
+export function parseContract<T>(schema: z.ZodMiniType<T>, data: unknown, what: string): T {
+  const parsed = z.safeParse(schema, data);
   if (parsed.success) return parsed.data;
   throw new ContractError(what, z.prettifyError(parsed.error));
 }
