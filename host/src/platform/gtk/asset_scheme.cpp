@@ -48,6 +48,10 @@ void finish(WebKitURISchemeRequest* request, assets::AssetResponse answer) {
     webkit_uri_scheme_response_set_content_type(response.get(), answer.content_type.c_str());
   }
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  // Replacing the headers would otherwise hide the type from fetch() callers.
+  if (!answer.content_type.empty()) {
+    soup_message_headers_replace(headers, "Content-Type", answer.content_type.c_str());
+  }
   for (const auto& [name, value] : answer.headers) {
     soup_message_headers_append(headers, name.c_str(), value.c_str());
   }

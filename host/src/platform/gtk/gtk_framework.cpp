@@ -35,7 +35,7 @@ Status GtkFramework::initialize() {
     return fail("cannot open a display (is DISPLAY or WAYLAND_DISPLAY set?)");
   }
   g_set_prgname(options_.app_id.c_str());
-  g_set_application_name(options_.product_name.c_str());
+  if (!g_get_application_name()) g_set_application_name(options_.product_name.c_str());
   WebContextOptions web{data_dir_, cache_dir_, {}, options_.automation, options_.product_name,
                         options_.version, [this] { return automation_view(); }};
   if (origin_.serves_table()) web.serve = options_.serve_asset;

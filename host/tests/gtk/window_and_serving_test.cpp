@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include "assets/asset_table.hpp"
+#include "webkit_fixture.hpp"
+
+namespace tovira::platform::gtk::testing {
+namespace {
+
+class WindowTest : public WebKitTest {};
+
+TEST_F(WindowTest, WindowFollowsItsSpecAndOperations) {
+  serve("/index.html", "text/html", "<title>Page title</title>");
+  WindowSpec spec{.label = "desktop-search", .page = "index.html", .title = "Tovira",
+                  .size = {640, 420}, .min_size = Size{320, 200}, .visible = false,
+                  .decorations = false, .always_on_top = true, .skip_taskbar = true,
+                  .resizable = false, .centered = true};
+  ASSERT_TRUE(framework_->create_window(spec));
+  wait_loaded(framework_->webview("desktop-search"));
+  EXPECT_FALSE(framework_->create_window(spec)) << "labels are unique";
+  auto* window = GTK_WINDOW(gtk_widget_get_toplevel(GTK_WIDGET(framework_->webview("desktop-search"))));
+  EXPECT_FALSE(gtk_window_get_decorated(window));
+  EXPECT_TRUE(gtk_window_get_skip_taskbar_hint(window));
+  EXPECT_FALSE(gtk_window_get_resizable(window));
+  EXPECT_STREQ(gtk_window_get_title(window), "Tovira") << "title stays unless it follows the page";
+
+  EXPECT_EQ(framework_->is_visible("desktop-search"), false);
+  ASSERT_TRUE(framework_->show("desktop-search"));
+  EXPECT_EQ(framework_->is_visible("desktop-search"), true);
+  ASSERT_TRUE(framework_->set_title("desktop-search", "Other"));
+  EXPECT_STREQ(gtk_window_get_title(window), "Other");
+  ASSERT_TRUE(framework_->hide("desktop-search"));
+  EXPECT_EQ(framework_->is_visible("desktop-search"), false);
+
+  for (auto op : {&Framework::show, &Framework::hide, &Framework::focus, &Framework::unminimize}) {
+    EXPECT_FALSE((framework_.get()->*op)("missing"));
+  }
+  EXPECT_FALSE(framework_->is_visible("missing"));
+}
+
+TEST_F(WindowTest, TitleFollowsThePageWhenAsked) {
+  serve("/index.html", "text/html", "<title>Nota</title>");
+  WindowSpec spec{.label = "sticky-a", .page = "index.html", .title = "Tovira", .visible = false,
+                  .title_follows_page = true};
+  ASSERT_TRUE(framework_->create_window(spec));
+  wait_loaded(framework_->webview("sticky-a"));
+  auto* window = GTK_WINDOW(gtk_widget_get_toplevel(GTK_WIDGET(framework_->webview("sticky-a"))));
+  spin_until([&] { return std::string_view(gtk_window_get_title(window)) == "Nota"; },
+             std::chrono::seconds(5));
+  EXPECT_STREQ(gtk_window_get_title(window), "Nota");
+}
+
+TEST_F(WindowTest, CloseRequestsGoThroughThePolicy) {
+  serve("/index.html", "text/html", "<title>x</title>");
+  WebKitWebView* view = open_window("sticky-a", "index.html");
+  auto* window = gtk_widget_get_toplevel(GTK_WIDGET(view));
+  // delete-event as the window manager's close button sends it.
+  gboolean handled = FALSE;
+  close_decision_ = CloseDecision::Prevent;
+  GdkEvent* event = gdk_event_new(GDK_DELETE);
+  g_signal_emit_by_name(window, "delete-event", event, &handled);
+  gdk_event_free(event);
+  EXPECT_TRUE(handled);
+  EXPECT_TRUE(framework_->window_exists("sticky-a"));
+  // A page closing itself is a close request too.
+  close_decision_ = CloseDecision::Allow;
+  run_js(view, "window.close(); return true;");
+  spin_until([&] { return !framework_->window_exists("sticky-a"); }, std::chrono::seconds(5));
+  EXPECT_FALSE(framework_->window_exists("sticky-a"));
+  EXPECT_EQ(closes_, (std::vector<std::string>{"sticky-a", "sticky-a"}));
+  EXPECT_EQ(framework_->exit_requested(), 0) << "the last window gone ends the loop";
+}
+
+class ServingTest : public WebKitTest {};
+
+TEST_F(ServingTest, ModuleScriptsRunAndHeadersArrive) {
+  serve("/index.html", "text/html",
+        R"(<!doctype html><script type="module" src="/m.js"></script><title>t</title>)",
+        {{"Content-Security-Policy", "default-src 'self'"}, {"X-Probe", "yes"}});
+  serve("/m.js", "text/javascript", "window.moduleRan = import.meta.url;");
+  WebKitWebView* view = open_window("main", "index.html");
+  EXPECT_EQ(run_js(view, "return window.moduleRan;"), R"("tovira://localhost/m.js")");
+  EXPECT_EQ(run_js(view, R"(const r = await fetch("/index.html");
+                            return [r.status, r.headers.get("x-probe")];)"),
+            R"([200,"yes"])");
+  // The policy from the header is enforced: eval is refused.
+  EXPECT_EQ(run_js(view, "try { eval('1'); return 'ran'; } catch (e) { return 'blocked'; }"),
+            R"("blocked")");
+  EXPECT_EQ(run_js(view, R"(return (await fetch("/missing.js")).status;)"), "404");
+}
+
+TEST_F(ServingTest, TheAssetTableAnswersRoutesWithItsPages) {
+  assets::AssetTable table(assets::embedded_assets(), {});
+  BackendOptions options;
+  framework_.reset();
+  options.app_id = "test.tovira";
+  options.serve_asset = [&table](std::string_view path) { return table.serve(path); };
+  framework_ = std::make_unique<GtkFramework>(options, *AppOrigin::make(""),
+                                              dir_->path() + "/d2", dir_->path() + "/c2");
+  ASSERT_TRUE(framework_->initialize());
+  framework_->set_invoke_handler([](Invocation, Reply reply) { reply(Json(nullptr)); });
+  WindowSpec spec{.label = "probe", .page = "robots.txt", .visible = false};
+  ASSERT_TRUE(framework_->create_window(spec));
+  WebKitWebView* view = framework_->webview("probe");
+  wait_loaded(view);
+  auto same = [&](const char* a, const char* b) {
+    return run_js(view, std::string("const t = async (p) => (await fetch(p)).text(); return (await t('") +
+                            a + "')) === (await t('" + b + "'));");
+  };
+  EXPECT_EQ(same("/w/abc/d/xyz", "/index.html"), "true");
+  EXPECT_EQ(same("/login?returnTo=%2Fw%2Fabc", "/index.html"), "true");
+  EXPECT_EQ(same("/desktop-search", "/desktop-search.html"), "true");
+  EXPECT_EQ(run_js(view, R"JS(const js = [...(await (await fetch("/index.html")).text())
+                               .matchAll(/src="(\/assets\/[^"]+\.js)"/g)].map((m) => m[1]);
+                             const types = await Promise.all(js.map(async (p) =>
+                               (await fetch(p)).headers.get("content-type")));
+                             return types.length > 0 && types.every((t) => t.startsWith("text/javascript"));)JS"),
+            "true");
+}
+
+}  // namespace
+}  // namespace tovira::platform::gtk::testing
