@@ -24,12 +24,19 @@ export async function openBrowser(host) {
     locale: 'pt-BR',
   });
   await host.install(context);
+  // Init scripts are outside the page's content policy, so they can watch it.
+  await context.addInitScript({
+    content: `window.__cspViolations = [];
+      document.addEventListener('securitypolicyviolation', (event) =>
+        window.__cspViolations.push(event.violatedDirective + ' ' + event.blockedURI));`,
+  });
   const page = context.pages()[0] ?? (await context.newPage());
   const errors = [];
   page.on('pageerror', (error) => errors.push(error));
   return {
     page,
     errors,
+    contentPolicyViolations: () => page.evaluate(() => window.__cspViolations),
     async close() {
       await context.close();
       rmSync(profile, { recursive: true, force: true });

@@ -11,5 +11,5 @@ export async function startSession(t, account, { signedIn = false } = {}) {
   host.calls.length = 0;
   const browser = await openBrowser(host);
   t.after(() => browser.close());
-  return { host, page: browser.page, errors: browser.errors };
+  return { host, page: browser.page, errors: browser.errors, browser };
 }

@@ -1,5 +1,6 @@
 // Serves the built client the way the host does: files by path, then "{path}.html",
 // then "{path}/index.html", and "/index.html" for the main page's client-side routes.
+import { createHash } from 'node:crypto';
 import { createServer } from 'node:http';
 import { readFile, stat } from 'node:fs/promises';
 import { extname, join, normalize } from 'node:path';
@@ -31,6 +32,23 @@ async function resolveFile(root, pathname) {
   return null;
 }
 
+/**
+ * The policy the host sends with every page: only the pages' own inline script
+ * (by hash), no eval, inline styles allowed, connections to this origin and the API.
+ */
+export function contentPolicy(html) {
+  const hashes = [...html.matchAll(/<script>([\s\S]*?)<\/script>/g)].map(
+    ([, script]) => `'sha256-${createHash('sha256').update(script).digest('base64')}'`,
+  );
+  return [
+    "default-src 'self'",
+    `script-src 'self' ${hashes.join(' ')}`,
+    "style-src 'self' 'unsafe-inline'",
+    "img-src 'self' data: blob: https:",
+    "connect-src 'self' http://localhost:5000 ws://localhost:4005",
+  ].join('; ');
+}
+
 export function startStaticServer(root, port) {
   const server = createServer(async (request, response) => {
     const { pathname } = new URL(request.url, 'http://localhost');
@@ -39,8 +57,11 @@ export function startStaticServer(root, port) {
       response.writeHead(404).end();
       return;
     }
-    response.writeHead(200, { 'content-type': TYPES[extname(path)] ?? 'application/octet-stream' });
-    response.end(await readFile(path));
+    const body = await readFile(path);
+    const headers = { 'content-type': TYPES[extname(path)] ?? 'application/octet-stream' };
+    if (extname(path) === '.html') headers['content-security-policy'] = contentPolicy(String(body));
+    response.writeHead(200, headers);
+    response.end(body);
   });
   return new Promise((resolve, reject) => {
     server.once('error', reject);
