@@ -30,6 +30,19 @@ describe('error boundary', () => {
   });
 });
 
+it('a page that fails inside the router shows the same texts', async () => {
+  vi.spyOn(console, 'error').mockImplementation(() => {});
+  vi.spyOn(console, 'warn').mockImplementation(() => {});
+  const { createMemoryRouter, RouterProvider } = await import('react-router');
+  const { mainRoutes } = await import('../pages/main/MainRouter');
+  const router = createMemoryRouter(
+    [{ ...mainRoutes[0], children: [{ path: '/', element: <Broken /> }] }],
+    { initialEntries: ['/'] },
+  );
+  render(<RouterProvider router={router} />);
+  expect(screen.getByRole('heading').textContent).toBe('Não foi possível abrir o Tovira');
+});
+
 describe('notices', () => {
   function Trigger() {
     const { notify } = useNotice();

@@ -1,6 +1,7 @@
 import { type ReactNode, Suspense, lazy } from 'react';
 import { Navigate, RouterProvider, createBrowserRouter } from 'react-router';
 import { t } from '../../i18n/i18n';
+import { FatalError } from '../../ui/FatalError';
 import { InlineLoading } from '../../ui/InlineLoading';
 import { AuthenticatedShell } from './AuthenticatedShell';
 import { HomePage } from './HomePage';
@@ -19,7 +20,7 @@ function Deferred({ children }: { children: ReactNode }) {
 
 const notAvailable = <NotAvailablePage />;
 
-export const mainRoutes = [
+const pageRoutes = [
   { path: '/login', element: <LoginPage /> },
   { path: '/auth/callback', element: <Navigate to="/" replace /> },
   { path: '/termos', element: notAvailable },
@@ -69,6 +70,9 @@ export const mainRoutes = [
   },
   { path: '*', element: <NotFoundPage /> },
 ];
+
+// The router catches render failures of its pages itself; show them like the root boundary does.
+export const mainRoutes = [{ errorElement: <FatalError />, children: pageRoutes }];
 
 const router = createBrowserRouter(mainRoutes);
 
