@@ -31,6 +31,8 @@ export class HostStandIn {
   session = null;
   /** When set, the next access tokens handed out are ones the API refuses, until a refresh. */
   staleAccessToken = false;
+  /** When set, a refresh hands out a refused token too, as if the session had ended elsewhere. */
+  refreshRefused = false;
 
   constructor(account) {
     this.account = account;
@@ -57,6 +59,7 @@ export class HostStandIn {
         return this.staleAccessToken ? 'stale-token' : this.session.tokens.access_token;
       case 'desktop_auth_refresh':
         if (!this.session) return null;
+        if (this.refreshRefused) return 'stale-token';
         await this.#signIn();
         this.staleAccessToken = false;
         return this.session.tokens.access_token;

@@ -31,6 +31,19 @@ test('a request refused with 401 succeeds after the host refreshes, without sign
   assert.deepEqual(errors, []);
 });
 
+test('a request refused again after the refresh signs out and returns to the login page', async (t) => {
+  const { host, page } = await startSession(t, ANA, { signedIn: true });
+  host.staleAccessToken = true;
+  host.refreshRefused = true;
+
+  await page.goto(`${baseUrl()}/w/ws-produto`);
+
+  await page.waitForURL(`${baseUrl()}/login?returnTo=%2Fw%2Fws-produto`);
+  await page.getByRole('button', { name: 'Continuar com a Brivon' }).waitFor();
+  assert.ok(host.callsOf('desktop_auth_logout').length >= 1);
+  assert.equal(host.session, null);
+});
+
 test('logging out returns to the login page', async (t) => {
   const { host, page } = await startSession(t, ANA, { signedIn: true });
   await page.goto(`${baseUrl()}/w/ws-produto`);
