@@ -15,7 +15,8 @@ export const desktopAuthSession = () =>
 
 export async function desktopAuthLogin(): Promise<AuthSessionView> {
   if (!isDesktopHost()) throw new Error(LOGIN_OUTSIDE_HOST_MESSAGE);
-  return authCall<AuthSessionView>('desktop_auth_login', null as never);
+  const { invoke } = await loadAuthCommandBindings();
+  return invoke<AuthSessionView>('desktop_auth_login', {});
 }
 
 export async function desktopAuthLogout(): Promise<void> {

@@ -1,7 +1,6 @@
 import { useMemo } from 'react';
 import { useParams } from 'react-router';
-import { usePageContent } from '../../api/queries';
-import { useDocuments } from '../../api/queries';
+import { useDocuments, usePageContent } from '../../api/queries';
 import { useTexts } from '../../i18n/useTexts';
 import { ErrorState } from '../../ui/ErrorState';
 import { InlineLoading } from '../../ui/InlineLoading';
