@@ -1,6 +1,6 @@
 #!/usr/bin/env node
 // Runs the browser tests: builds the client when needed, starts the local stack and a
-// static server for dist/, runs every spec with node's test runner, then stops both.
+// static server for dist/, runs every test file with node's test runner, then stops both.
 import { spawn, spawnSync } from 'node:child_process';
 import { existsSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
@@ -22,9 +22,9 @@ const stopStack = await startStack(resolve(web, '../devstack'));
 const server = await startStaticServer(dist, PORT);
 let status = 1;
 try {
-  const specs = join(here, 'specs');
+  const tests = join(here, 'tests');
   // Not spawnSync: the static server lives in this process and must keep answering.
-  const run = spawn(process.execPath, ['--test', '--test-concurrency=1', specs], {
+  const run = spawn(process.execPath, ['--test', '--test-concurrency=1', tests], {
     stdio: 'inherit',
     env: { ...process.env, TOVIRA_E2E_BASE_URL: `http://127.0.0.1:${PORT}` },
   });
