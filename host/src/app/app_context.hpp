@@ -9,7 +9,9 @@
 #include "app/config.hpp"
 #include "app/dispatcher.hpp"
 #include "app/service_operations.hpp"
+#include "app/updater/updater.hpp"
 #include "assets/asset_table.hpp"
+#include "auth/auth_context.hpp"
 #include "desktop/desktop_state.hpp"
 #include "platform/backend.hpp"
 #include "support/runtime.hpp"
@@ -26,6 +28,10 @@ struct AppContext {
   platform::Backend backend;
   std::vector<platform::Service*> installed;
   std::unique_ptr<desktop::DesktopState> desktop_state;
+  std::unique_ptr<auth::AuthState> auth_state;
+  std::unique_ptr<auth::AuthContext> auth;
+  std::unique_ptr<updater::InstallHost> install_host;
+  std::unique_ptr<updater::Updater> updater;
   std::optional<AppConfig> config;
   std::optional<assets::AssetTable> assets;
   std::unique_ptr<Dispatcher> dispatcher;

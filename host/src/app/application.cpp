@@ -6,6 +6,8 @@
 #include "app/commands.hpp"
 #include "app/config_thread.hpp"
 #include "app/desktop_setup.hpp"
+#include "app/install_host.hpp"
+#include "app/updater_operations.hpp"
 #include "app/main_window.hpp"
 #include "app/window_close_policy.hpp"
 
@@ -58,10 +60,20 @@ Status build_configuration(AppContext& app) {
   return ran ? built : ran;
 }
 
-UpdaterOperation updater_operations(AppContext&) {
-  return [](std::string_view op, platform::Invocation, platform::Reply reply) {
-    reply(fail("A atualização (" + std::string(op) + ") ainda não está disponível nesta versão."));
-  };
+// Wires what needs the configuration: sign-in, the update service, the service operations.
+void wire_configured_parts(AppContext& app) {
+  const auto& config = *app.config;
+  app.auth = std::make_unique<auth::AuthContext>(auth::AuthContext{
+      *app.auth_state, app.runtime, *app.backend.opener, *app.backend.credentials,
+      config.identity.identifier});
+  auto updater_config = updater::build_updater_config();
+  if (!config.updater.endpoints.empty()) updater_config.endpoint_template = config.updater.endpoints[0];
+  updater_config.public_key = config.updater.public_key;
+  updater_config.current_version = config.identity.version;
+  app.install_host = make_install_host(app);
+  app.updater = std::make_unique<updater::Updater>(std::move(updater_config), *app.install_host);
+  app.services = std::make_unique<ServiceOperations>(*app.backend.framework, config.grants,
+                                                     make_updater_operations(app));
 }
 
 Result<bool> initialize(AppContext& app) {
@@ -98,13 +110,13 @@ std::variant<std::unique_ptr<AppContext>, int> build_application(const BackendFa
   app->backend = make_backend(options);  // 1. a new application
   install_services(*app);                // 2.
   app->desktop_state = std::make_unique<desktop::DesktopState>();  // 3.
+  app->auth_state = std::make_unique<auth::AuthState>();
   register_handlers(*app);               // 4.–6.
   if (auto s = build_configuration(*app); !s) {  // 7.
     std::cerr << "failed to start Tovira Desktop: " << s.error() << "\n";
     return 1;
   }
-  app->services = std::make_unique<ServiceOperations>(*app->backend.framework, app->config->grants,
-                                                      updater_operations(*app));
+  wire_configured_parts(*app);
   auto initialized = initialize(*app);  // 8.
   if (!initialized) {
     std::cerr << "failed to start Tovira Desktop: " << initialized.error() << "\n";

@@ -2,6 +2,7 @@
 
 #include "app/command_names.hpp"
 #include "app/main_window.hpp"
+#include "auth/auth_commands.hpp"
 #include "desktop/desktop_settings.hpp"
 #include "desktop/document_handoff.hpp"
 
@@ -45,7 +46,22 @@ MainBody main_body(AppContext& app, std::string_view name) {
   return [name](const CommandCall&) -> Result<Json> { return fail(not_available(name)); };
 }
 
-AsyncBody async_body(AppContext&, std::string_view name) {
+using AuthCommand = asio::awaitable<Result<Json>> (*)(auth::AuthContext&);
+
+AuthCommand auth_command(std::string_view name) {
+  if (name == "desktop_auth_login") return &auth::desktop_auth_login;
+  if (name == "desktop_auth_session") return &auth::desktop_auth_session;
+  if (name == "desktop_auth_access_token") return &auth::desktop_auth_access_token;
+  if (name == "desktop_auth_refresh") return &auth::desktop_auth_refresh;
+  if (name == "desktop_auth_logout") return &auth::desktop_auth_logout;
+  return nullptr;
+}
+
+AsyncBody async_body(AppContext& app, std::string_view name) {
+  if (auto command = auth_command(name))
+    return [&app, command](CommandCall) -> asio::awaitable<Result<Json>> {
+      co_return co_await command(*app.auth);
+    };
   return [name](CommandCall) -> asio::awaitable<Result<Json>> {
     co_return fail(not_available(name));
   };

@@ -1,0 +1,52 @@
+# Tovira Desktop — the entry points: make run, make test, make bench, make format.
+SHELL := /bin/bash
+.DEFAULT_GOAL := run
+
+BUILD      ?= build/release
+BUILD_ASAN ?= build/asan
+BUILD_DEV  ?= build/dev
+CMAKE_FLAGS ?=
+JOBS ?= $(shell nproc)
+
+.PHONY: setup web host host-asan run dev devstack test test-host test-asan test-web test-devstack \
+        test-e2e bench format clean
+
+setup:
+	@scripts/setup
+
+web: setup
+	@npm --prefix web run build --silent
+
+host: web
+	@cmake -S host -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVIRA_WERROR=ON $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
+
+host-asan: web
+	@cmake -S host -B $(BUILD_ASAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOVIRA_SANITIZE=ON -DTOVIRA_WERROR=ON -DTOVIRA_BUILD_GTK=OFF $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD_ASAN) -j $(JOBS)
+
+# Starts the local stack and the app; the stack stops when the app ends.
+run: host
+	@scripts/run-app $(BUILD)/tovira-desktop
+
+# Development build: pages from the Vite dev server with live reload.
+dev: setup
+	@cmake -S host -B $(BUILD_DEV) -G Ninja -DTOVIRA_DEV_MODE=ON >/dev/null && cmake --build $(BUILD_DEV) -j $(JOBS)
+	@scripts/run-dev $(BUILD_DEV)/tovira-desktop
+
+# Only the local stack, for using the web client in a browser (npm --prefix web run dev).
+devstack: setup
+	@npm --prefix devstack start
+
+test: host host-asan
+	@scripts/run-tests
+
+bench: host
+	@scripts/run-bench $(BUILD)
+
+format:
+	@find host -name '*.cpp' -o -name '*.hpp' | grep -v '/build' | xargs clang-format -i
+	@npm --prefix web run format --silent
+
+clean:
+	rm -rf build dist

@@ -1,0 +1,83 @@
+#include "app/install_host.hpp"
+
+#include <spawn.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <future>
+
+#include "app/app_context.hpp"
+
+extern char** environ;
+
+namespace tovira::app {
+namespace {
+
+class ProgramInstallHost : public updater::InstallHost {
+ public:
+  explicit ProgramInstallHost(AppContext& app) : app_(app) {}
+
+  std::filesystem::path executable_path() override {
+    if (const char* appimage = std::getenv("APPIMAGE")) return appimage;
+    std::error_code ec;
+    auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::path(app_.launch.args.at(0)) : self;
+  }
+
+  std::vector<std::string> program_arguments() override {
+    auto& args = app_.launch.args;
+    return args.empty() ? args : std::vector<std::string>(args.begin() + 1, args.end());
+  }
+
+  std::string environment(std::string_view name) override {
+    const char* v = std::getenv(std::string(name).c_str());
+    return v ? v : "";
+  }
+
+  // Saves what the services keep on exit, on the main thread, and waits for it.
+  void run_exit_cleanup() override {
+    auto done = std::make_shared<std::promise<void>>();
+    auto finished = done->get_future();
+    app_.backend.framework->post_to_main([this, done] {
+      (void)app_.backend.window_state->save_all();
+      done->set_value();
+    });
+    finished.wait();
+  }
+
+  Status shell_open(const std::filesystem::path&, const std::string&) override {
+    return fail("installers for Windows cannot be started on this system");
+  }
+
+  Status open_with_default_handler(const std::filesystem::path& file) override {
+    return app_.backend.opener->open_url("file://" + file.string());
+  }
+
+  Status start_program(const std::filesystem::path& program,
+                       const std::vector<std::string>& arguments) override {
+    std::vector<std::string> storage{program.string()};
+    storage.insert(storage.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (auto& a : storage) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    int rc = posix_spawn(&pid, storage[0].c_str(), nullptr, nullptr, argv.data(), environ);
+    if (rc != 0) return fail("could not start " + storage[0] + ": " + std::strerror(rc));
+    return {};
+  }
+
+  // The installer has the program's files now: end at once, nothing else may run.
+  void exit(int code) override { std::_Exit(code); }
+
+ private:
+  AppContext& app_;
+};
+
+}  // namespace
+
+std::unique_ptr<updater::InstallHost> make_install_host(AppContext& app) {
+  return std::make_unique<ProgramInstallHost>(app);
+}
+
+}  // namespace tovira::app

@@ -1,0 +1,24 @@
+// Tovira Desktop: picks the Linux backend and runs the application.
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/application.hpp"
+#include "assets/embedded_table.hpp"
+#include "build_config.hpp"
+#include "platform/gtk/gtk_backend.hpp"
+
+int main(int argc, char** argv) {
+  tovira::app::LaunchInfo launch;
+  launch.args.assign(argv, argv + argc);
+  std::error_code ec;
+  launch.cwd = std::filesystem::current_path(ec).string();
+  launch.assets = tovira::assets::embedded_assets();
+  // WebKitWebDriver may drive the windows only when a test run asks for it explicitly.
+  const char* automation = std::getenv("TOVIRA_AUTOMATION");
+  launch.automation = automation && std::string(automation) == "1";
+  if (tovira::build::kDevMode) launch.dev_server_url = tovira::build::kDevServerUrl;
+  return tovira::app::run_application(&tovira::platform::gtk::make_gtk_backend, std::move(launch));
+}
