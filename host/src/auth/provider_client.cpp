@@ -43,8 +43,10 @@ Result<ProviderReply> perform(const support::HttpClient& http,
 
 asio::awaitable<Result<ProviderReply>> ProviderClient::send(support::HttpRequest request) const {
   request.headers.emplace_back("accept", "application/json");
-  co_return co_await support::run_blocking(
-      *pool_, [http = &http_, request = std::move(request)] { return perform(*http, request); });
+  // Jobs capture pointers only: g++ 12 copies coroutine parameters of closure type bit by
+  // bit, so owning captures would be freed twice. This frame outlives the job.
+  auto job = [http = &http_, r = &request] { return perform(*http, *r); };
+  co_return co_await support::run_blocking(*pool_, job);
 }
 
 asio::awaitable<Result<ProviderReply>> ProviderClient::get(

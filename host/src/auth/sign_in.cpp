@@ -17,9 +17,8 @@ struct ReceivedCode {
 };
 
 asio::awaitable<Status> open_browser(AuthContext& context, std::string url) {
-  auto opened = co_await support::run_blocking(
-      context.runtime.blocking_pool(),
-      [&opener = context.opener, url = std::move(url)] { return opener.open_url(url); });
+  auto job = [opener = &context.opener, u = &url] { return opener->open_url(*u); };
+  auto opened = co_await support::run_blocking(context.runtime.blocking_pool(), job);
   if (!opened) co_return fail(messages::with_detail(messages::kOpenerFailed, opened.error()));
   co_return Status{};
 }

@@ -8,7 +8,7 @@
 
 #include "support/base64url.hpp"
 
-namespace tovira::testing {
+namespace tovira::authtest {
 
 using asio::ip::tcp;
 
@@ -117,4 +117,4 @@ std::uint16_t free_port() {
   return acceptor.local_endpoint().port();
 }
 
-}  // namespace tovira::testing
+}  // namespace tovira::authtest

@@ -18,7 +18,7 @@
 #include "platform/services.hpp"
 #include "support/runtime.hpp"
 
-namespace tovira::testing {
+namespace tovira::authtest {
 
 // Runs one coroutine on the run time and waits for its result.
 template <class T>
@@ -91,4 +91,4 @@ std::string browse(std::uint16_t port, std::string_view raw_request);
 // A port that was free a moment ago.
 std::uint16_t free_port();
 
-}  // namespace tovira::testing
+}  // namespace tovira::authtest

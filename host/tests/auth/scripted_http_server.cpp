@@ -8,7 +8,7 @@
 
 #include "support/http_client.hpp"
 
-namespace tovira::testing {
+namespace tovira::authtest {
 namespace {
 
 using asio::ip::tcp;
@@ -72,10 +72,13 @@ ScriptedHttpServer::~ScriptedHttpServer() {
     stopping_ = true;
   }
   stopped_.notify_all();
+  // A blocking accept does not notice a close from another thread: wake it with a connection.
   asio::error_code ec;
-  acceptor_.cancel(ec);
-  acceptor_.close(ec);
+  asio::io_context io;
+  tcp::socket waker(io);
+  waker.connect({asio::ip::address_v4::loopback(), port_}, ec);
   acceptor_thread_.join();
+  acceptor_.close(ec);
   for (auto& w : workers_) w.join();
 }
 
@@ -125,4 +128,4 @@ void ScriptedHttpServer::serve(tcp::socket socket) {
   socket.shutdown(tcp::socket::shutdown_both, ec);
 }
 
-}  // namespace tovira::testing
+}  // namespace tovira::authtest

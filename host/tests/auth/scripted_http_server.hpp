@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-namespace tovira::testing {
+namespace tovira::authtest {
 
 struct ScriptedRequest {
   std::string method;
@@ -59,4 +59,4 @@ class ScriptedHttpServer {
   std::thread acceptor_thread_;
 };
 
-}  // namespace tovira::testing
+}  // namespace tovira::authtest
