@@ -25,12 +25,12 @@ TEST(BridgeMessage, AcceptsCallsAndRefusesEverythingElse) {
   EXPECT_EQ(parse_bridge_message(R"({"name":"echo","args":null})")->args, Json::object());
 
   const std::string deep = std::string(65, '[') + std::string(65, ']');
-  for (const std::string& bad : std::vector<std::string>{"", "nope", "[]", "\"s\"", R"({"args":{}})", R"({"name":7})",
-                          R"({"name":""})", R"({"name":"x","args":[1]})",
-                          R"({"name":"x","args":"a"})", R"({"name":"x"}garbage)",
-                          R"({"name":"x","args":{"d":)" + deep + "}}",
-                          R"({"name":")" + std::string(300, 'n') + "\"}",
-                          R"({"name":"x","args":{"b":")" + std::string(kMaxMessageBytes, 'b') + "\"}}"}) {
+  for (const std::string& bad : std::vector<std::string>{
+           "", "nope", "[]", "\"s\"", R"({"args":{}})", R"({"name":7})", R"({"name":""})",
+           R"({"name":"x","args":[1]})", R"({"name":"x","args":"a"})", R"({"name":"x"}garbage)",
+           R"({"name":"x","args":{"d":)" + deep + "}}",
+           R"({"name":")" + std::string(300, 'n') + "\"}",
+           R"({"name":"x","args":{"b":")" + std::string(kMaxMessageBytes, 'b') + "\"}}"}) {
     auto refused = parse_bridge_message(bad);
     ASSERT_FALSE(refused) << bad.substr(0, 60);
     EXPECT_TRUE(refused.error().starts_with("invalid message")) << refused.error();
@@ -57,8 +57,8 @@ TEST(Accelerator, ParsesShortcutTexts) {
     ASSERT_TRUE(parsed) << c.text << ": " << parsed.error();
     EXPECT_EQ(to_gtk_accelerator(*parsed), c.gtk) << c.text;
   }
-  for (const char* bad : {"", "+", "Ctrl+", "Hyper+K", "Ctrl+Shift", "Ctrl+NoSuchKey", "F25",
-                          "Ctrl++K"}) {
+  for (const char* bad :
+       {"", "+", "Ctrl+", "Hyper+K", "Ctrl+Shift", "Ctrl+NoSuchKey", "F25", "Ctrl++K"}) {
     EXPECT_FALSE(parse_accelerator(bad)) << bad;
   }
 }
@@ -80,10 +80,12 @@ TEST(SingleInstance, SecondLaunchHandsOverAndTheFirstHearsIt) {
   std::string app = "test.tovira." + std::to_string(getpid());
   std::vector<std::string> heard;
   std::string heard_cwd;
-  ASSERT_EQ(first.acquire(app, {"first"}, "/", [&](std::vector<std::string> args, std::string cwd) {
-    heard = std::move(args);
-    heard_cwd = std::move(cwd);
-  }), true);
+  ASSERT_EQ(first.acquire(app, {"first"}, "/",
+                          [&](std::vector<std::string> args, std::string cwd) {
+                            heard = std::move(args);
+                            heard_cwd = std::move(cwd);
+                          }),
+            true);
 
   std::optional<Result<bool>> second_result;
   std::thread second([&] {
@@ -115,8 +117,9 @@ TEST(WindowState, KeepsTrackedWindowsAcrossRuns) {
   EXPECT_EQ(again.restore("sticky-a"), (WindowGeometry{10, 20, 360, 420}));
   EXPECT_EQ(again.restore("main"), std::nullopt);
   EXPECT_EQ(again.restore("sticky-b"), std::nullopt);
-  EXPECT_EQ(parse_window_state(R"({"a":{"x":1,"y":2,"width":-3,"height":4},"b":7,"c":{"x":"1"}})")
-                .size(), 0u);
+  EXPECT_EQ(
+      parse_window_state(R"({"a":{"x":1,"y":2,"width":-3,"height":4},"b":7,"c":{"x":"1"}})").size(),
+      0u);
   EXPECT_EQ(parse_window_state("not json").size(), 0u);
 }
 
@@ -147,13 +150,15 @@ TEST(Autostart, EntryStartsTheProgramWithItsArguments) {
   EXPECT_EQ(autostart.is_enabled(), true);
   std::ifstream in(dir.path() + "/autostart/Tovira.desktop");
   std::string text((std::istreambuf_iterator<char>(in)), {});
-  EXPECT_NE(text.find("Exec=\"/opt/To vira/tovira-desktop\" \"--autostart\""), std::string::npos) << text;
+  EXPECT_NE(text.find("Exec=\"/opt/To vira/tovira-desktop\" \"--autostart\""), std::string::npos)
+      << text;
   ASSERT_TRUE(autostart.disable());
   ASSERT_TRUE(autostart.disable());
   EXPECT_EQ(autostart.is_enabled(), false);
 
   EXPECT_FALSE(autostart_entry_enabled("[Desktop Entry]\nExec=x\nHidden=true\n"));
-  EXPECT_FALSE(autostart_entry_enabled("[Desktop Entry]\nExec=x\nX-GNOME-Autostart-enabled=false\n"));
+  EXPECT_FALSE(
+      autostart_entry_enabled("[Desktop Entry]\nExec=x\nX-GNOME-Autostart-enabled=false\n"));
   EXPECT_TRUE(autostart_entry_enabled("[Desktop Entry]\nExec=x\n"));
   EXPECT_EQ(quote_exec_argument("a\"$`\\%b"), "\"a\\\"\\$\\`\\\\%%b\"");
 }

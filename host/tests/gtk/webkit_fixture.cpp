@@ -97,11 +97,11 @@ void WebKitTest::serve(std::string path, std::string content_type, std::string b
 
 void WebKitTest::wait_loaded(WebKitWebView* view) {
   bool finished = false;
-  gulong id = g_signal_connect(view, "load-changed",
-                               G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer flag) {
-                                 if (event == WEBKIT_LOAD_FINISHED) *static_cast<bool*>(flag) = true;
-                               }),
-                               &finished);
+  gulong id = g_signal_connect(
+      view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer flag) {
+        if (event == WEBKIT_LOAD_FINISHED) *static_cast<bool*>(flag) = true;
+      }),
+      &finished);
   EXPECT_TRUE(spin_until([&] { return finished; }));
   g_signal_handler_disconnect(view, id);
 }

@@ -17,7 +17,8 @@ namespace tovira::platform::gtk::testing {
 
 // Spins the default main loop until `done` holds; gives up after a generous guard so a
 // broken build fails instead of hanging.
-bool spin_until(const std::function<bool()>& done, std::chrono::seconds guard = std::chrono::seconds(20));
+bool spin_until(const std::function<bool()>& done,
+                std::chrono::seconds guard = std::chrono::seconds(20));
 
 // Runs an async function body in a view's page world and returns its JSON result text,
 // or "error: <message>" when the script threw.

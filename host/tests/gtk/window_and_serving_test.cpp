@@ -10,14 +10,22 @@ class WindowTest : public WebKitTest {};
 
 TEST_F(WindowTest, WindowFollowsItsSpecAndOperations) {
   serve("/index.html", "text/html", "<title>Page title</title>");
-  WindowSpec spec{.label = "desktop-search", .page = "index.html", .title = "Tovira",
-                  .size = {640, 420}, .min_size = Size{320, 200}, .visible = false,
-                  .decorations = false, .always_on_top = true, .skip_taskbar = true,
-                  .resizable = false, .centered = true};
+  WindowSpec spec{.label = "desktop-search",
+                  .page = "index.html",
+                  .title = "Tovira",
+                  .size = {640, 420},
+                  .min_size = Size{320, 200},
+                  .visible = false,
+                  .decorations = false,
+                  .always_on_top = true,
+                  .skip_taskbar = true,
+                  .resizable = false,
+                  .centered = true};
   ASSERT_TRUE(framework_->create_window(spec));
   wait_loaded(framework_->webview("desktop-search"));
   EXPECT_FALSE(framework_->create_window(spec)) << "labels are unique";
-  auto* window = GTK_WINDOW(gtk_widget_get_toplevel(GTK_WIDGET(framework_->webview("desktop-search"))));
+  auto* window =
+      GTK_WINDOW(gtk_widget_get_toplevel(GTK_WIDGET(framework_->webview("desktop-search"))));
   EXPECT_FALSE(gtk_window_get_decorated(window));
   EXPECT_TRUE(gtk_window_get_skip_taskbar_hint(window));
   EXPECT_FALSE(gtk_window_get_resizable(window));
@@ -39,7 +47,10 @@ TEST_F(WindowTest, WindowFollowsItsSpecAndOperations) {
 
 TEST_F(WindowTest, TitleFollowsThePageWhenAsked) {
   serve("/index.html", "text/html", "<title>Nota</title>");
-  WindowSpec spec{.label = "sticky-a", .page = "index.html", .title = "Tovira", .visible = false,
+  WindowSpec spec{.label = "sticky-a",
+                  .page = "index.html",
+                  .title = "Tovira",
+                  .visible = false,
                   .title_follows_page = true};
   ASSERT_TRUE(framework_->create_window(spec));
   wait_loaded(framework_->webview("sticky-a"));
@@ -94,8 +105,8 @@ TEST_F(ServingTest, TheAssetTableAnswersRoutesWithItsPages) {
   framework_.reset();
   options.app_id = "test.tovira";
   options.serve_asset = [&table](std::string_view path) { return table.serve(path); };
-  framework_ = std::make_unique<GtkFramework>(options, *AppOrigin::make(""),
-                                              dir_->path() + "/d2", dir_->path() + "/c2");
+  framework_ = std::make_unique<GtkFramework>(options, *AppOrigin::make(""), dir_->path() + "/d2",
+                                              dir_->path() + "/c2");
   ASSERT_TRUE(framework_->initialize());
   framework_->set_invoke_handler([](Invocation, Reply reply) { reply(Json(nullptr)); });
   WindowSpec spec{.label = "probe", .page = "robots.txt", .visible = false};
@@ -103,8 +114,9 @@ TEST_F(ServingTest, TheAssetTableAnswersRoutesWithItsPages) {
   WebKitWebView* view = framework_->webview("probe");
   wait_loaded(view);
   auto same = [&](const char* a, const char* b) {
-    return run_js(view, std::string("const t = async (p) => (await fetch(p)).text(); return (await t('") +
-                            a + "')) === (await t('" + b + "'));");
+    return run_js(
+        view, std::string("const t = async (p) => (await fetch(p)).text(); return (await t('") + a +
+                  "')) === (await t('" + b + "'));");
   };
   EXPECT_EQ(same("/w/abc/d/xyz", "/index.html"), "true");
   EXPECT_EQ(same("/login?returnTo=%2Fw%2Fabc", "/index.html"), "true");

@@ -41,19 +41,44 @@ bool apply_modifier(const std::string& name, Accelerator& out) {
 }
 
 constexpr std::array<std::pair<std::string_view, std::string_view>, 38> kNamedKeys{{
-    {"space", "space"},      {"tab", "Tab"},          {"enter", "Return"},
-    {"return", "Return"},    {"escape", "Escape"},    {"esc", "Escape"},
-    {"backspace", "BackSpace"}, {"delete", "Delete"}, {"del", "Delete"},
-    {"insert", "Insert"},    {"home", "Home"},        {"end", "End"},
-    {"pageup", "Page_Up"},   {"pagedown", "Page_Down"}, {"up", "Up"},
-    {"down", "Down"},        {"left", "Left"},        {"right", "Right"},
-    {"arrowup", "Up"},       {"arrowdown", "Down"},   {"arrowleft", "Left"},
-    {"arrowright", "Right"}, {"plus", "plus"},        {"minus", "minus"},
-    {"-", "minus"},          {"=", "equal"},          {",", "comma"},
-    {".", "period"},         {"/", "slash"},          {";", "semicolon"},
-    {"'", "apostrophe"},     {"[", "bracketleft"},    {"]", "bracketright"},
-    {"\\", "backslash"},     {"`", "grave"},          {"printscreen", "Print"},
-    {"capslock", "Caps_Lock"}, {"numlock", "Num_Lock"},
+    {"space", "space"},
+    {"tab", "Tab"},
+    {"enter", "Return"},
+    {"return", "Return"},
+    {"escape", "Escape"},
+    {"esc", "Escape"},
+    {"backspace", "BackSpace"},
+    {"delete", "Delete"},
+    {"del", "Delete"},
+    {"insert", "Insert"},
+    {"home", "Home"},
+    {"end", "End"},
+    {"pageup", "Page_Up"},
+    {"pagedown", "Page_Down"},
+    {"up", "Up"},
+    {"down", "Down"},
+    {"left", "Left"},
+    {"right", "Right"},
+    {"arrowup", "Up"},
+    {"arrowdown", "Down"},
+    {"arrowleft", "Left"},
+    {"arrowright", "Right"},
+    {"plus", "plus"},
+    {"minus", "minus"},
+    {"-", "minus"},
+    {"=", "equal"},
+    {",", "comma"},
+    {".", "period"},
+    {"/", "slash"},
+    {";", "semicolon"},
+    {"'", "apostrophe"},
+    {"[", "bracketleft"},
+    {"]", "bracketright"},
+    {"\\", "backslash"},
+    {"`", "grave"},
+    {"printscreen", "Print"},
+    {"capslock", "Caps_Lock"},
+    {"numlock", "Num_Lock"},
 }};
 
 std::string key_name(const std::string& name) {
@@ -83,7 +108,8 @@ Result<Accelerator> parse_accelerator(std::string_view text) {
     std::string name = lower(parts[i]);
     if (name.empty()) return fail("invalid shortcut: " + std::string(text));
     if (i + 1 < parts.size()) {
-      if (!apply_modifier(name, out)) return fail("invalid shortcut modifier: " + std::string(parts[i]));
+      if (!apply_modifier(name, out))
+        return fail("invalid shortcut modifier: " + std::string(parts[i]));
       continue;
     }
     out.key = key_name(name);

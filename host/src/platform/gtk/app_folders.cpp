@@ -32,9 +32,15 @@ Status write_all(int fd, std::string_view contents) {
 
 }  // namespace
 
-std::string app_data_dir(std::string_view app_id) { return join(g_get_user_data_dir(), app_id); }
-std::string app_cache_dir(std::string_view app_id) { return join(g_get_user_cache_dir(), app_id); }
-std::string autostart_dir() { return join(g_get_user_config_dir(), "autostart"); }
+std::string app_data_dir(std::string_view app_id) {
+  return join(g_get_user_data_dir(), app_id);
+}
+std::string app_cache_dir(std::string_view app_id) {
+  return join(g_get_user_cache_dir(), app_id);
+}
+std::string autostart_dir() {
+  return join(g_get_user_config_dir(), "autostart");
+}
 
 Status ensure_dir(const std::string& dir) {
   if (g_mkdir_with_parents(dir.c_str(), 0700) != 0) {

@@ -31,7 +31,9 @@ std::string local_path(const char* uri) {
   return path;
 }
 
-assets::AssetResponse not_found() { return {404, "text/plain", {}, "Not Found"}; }
+assets::AssetResponse not_found() {
+  return {404, "text/plain", {}, "Not Found"};
+}
 
 void finish(WebKitURISchemeRequest* request, assets::AssetResponse answer) {
   auto* body = new std::string(std::move(answer.body));
@@ -42,7 +44,8 @@ void finish(WebKitURISchemeRequest* request, assets::AssetResponse answer) {
   gint64 length = static_cast<gint64>(g_bytes_get_size(bytes));
   g_bytes_unref(bytes);
 
-  GObjectRef<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(stream.get(), length));
+  GObjectRef<WebKitURISchemeResponse> response(
+      webkit_uri_scheme_response_new(stream.get(), length));
   webkit_uri_scheme_response_set_status(response.get(), answer.status, nullptr);
   if (!answer.content_type.empty()) {
     webkit_uri_scheme_response_set_content_type(response.get(), answer.content_type.c_str());
@@ -64,12 +67,15 @@ void on_request(WebKitURISchemeRequest* request, gpointer data) {
   std::string path = local_path(webkit_uri_scheme_request_get_uri(request));
   auto* task_path = new std::string(std::move(path));
 
-  GTask* task = g_task_new(request, nullptr, [](GObject* source, GAsyncResult* result, gpointer) {
-    auto* answer = static_cast<assets::AssetResponse*>(
-        g_task_propagate_pointer(G_TASK(result), nullptr));
-    finish(WEBKIT_URI_SCHEME_REQUEST(source), std::move(*answer));
-    delete answer;
-  }, nullptr);
+  GTask* task = g_task_new(
+      request, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer) {
+        auto* answer =
+            static_cast<assets::AssetResponse*>(g_task_propagate_pointer(G_TASK(result), nullptr));
+        finish(WEBKIT_URI_SCHEME_REQUEST(source), std::move(*answer));
+        delete answer;
+      },
+      nullptr);
   g_task_set_task_data(task, task_path, [](gpointer p) { delete static_cast<std::string*>(p); });
   // The state outlives every request: the context owns it and outlives its views.
   g_object_set_data(G_OBJECT(task), "tovira-scheme", state);
@@ -77,9 +83,8 @@ void on_request(WebKitURISchemeRequest* request, gpointer data) {
     auto* state = static_cast<SchemeState*>(g_object_get_data(G_OBJECT(task), "tovira-scheme"));
     const auto& path = *static_cast<std::string*>(task_data);
     auto* answer = new assets::AssetResponse(path.empty() ? not_found() : state->serve(path));
-    g_task_return_pointer(task, answer, [](gpointer p) {
-      delete static_cast<assets::AssetResponse*>(p);
-    });
+    g_task_return_pointer(task, answer,
+                          [](gpointer p) { delete static_cast<assets::AssetResponse*>(p); });
   });
   g_object_unref(task);
 }
@@ -89,9 +94,8 @@ void on_request(WebKitURISchemeRequest* request, gpointer data) {
 void register_asset_scheme(WebKitWebContext* context, AssetServer serve) {
   auto* state = new SchemeState{std::move(serve)};
   const std::string scheme(kAppScheme);
-  webkit_web_context_register_uri_scheme(context, scheme.c_str(), on_request, state, [](gpointer p) {
-    delete static_cast<SchemeState*>(p);
-  });
+  webkit_web_context_register_uri_scheme(context, scheme.c_str(), on_request, state,
+                                         [](gpointer p) { delete static_cast<SchemeState*>(p); });
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());

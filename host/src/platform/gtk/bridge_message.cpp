@@ -10,7 +10,8 @@ constexpr std::size_t kMaxNameBytes = 256;
 
 Result<Json> parse_object(std::string_view text) {
   if (text.size() > kMaxMessageBytes) return fail("invalid message: too large");
-  if (json_nesting_depth(text) > kMaxMessageDepth) return fail("invalid message: nested too deeply");
+  if (json_nesting_depth(text) > kMaxMessageDepth)
+    return fail("invalid message: nested too deeply");
   Json parsed = Json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (parsed.is_discarded()) return fail("invalid message: not JSON");
   if (!parsed.is_object()) return fail("invalid message: not an object");

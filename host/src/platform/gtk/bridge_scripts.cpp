@@ -112,7 +112,9 @@ std::string replace_all(std::string text, std::string_view from, std::string_vie
   return text;
 }
 
-std::string js_string(std::string_view text) { return Json(std::string(text)).dump(); }
+std::string js_string(std::string_view text) {
+  return Json(std::string(text)).dump();
+}
 
 }  // namespace
 
@@ -126,7 +128,8 @@ std::string bridge_world_script(std::string_view origin) {
 }
 
 std::string host_event_script(std::string_view event, std::string_view payload_json) {
-  auto detail = "{\"event\":" + js_string(event) + ",\"payload\":" + std::string(payload_json) + "}";
+  auto detail =
+      "{\"event\":" + js_string(event) + ",\"payload\":" + std::string(payload_json) + "}";
   return "document.dispatchEvent(new CustomEvent(\"tovira:host-event\", { detail: " +
          js_string(detail) + " }));";
 }

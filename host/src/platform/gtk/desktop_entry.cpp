@@ -49,9 +49,10 @@ std::string autostart_entry(std::string_view name, std::string_view program,
 
 bool autostart_entry_enabled(std::string_view text) {
   GKeyFile* file = g_key_file_new();
-  bool enabled = g_key_file_load_from_data(file, text.data(), text.size(), G_KEY_FILE_NONE, nullptr) &&
-                 g_key_file_has_group(file, kGroup) && !flag(file, "Hidden", false) &&
-                 flag(file, "X-GNOME-Autostart-enabled", true);
+  bool enabled =
+      g_key_file_load_from_data(file, text.data(), text.size(), G_KEY_FILE_NONE, nullptr) &&
+      g_key_file_has_group(file, kGroup) && !flag(file, "Hidden", false) &&
+      flag(file, "X-GNOME-Autostart-enabled", true);
   g_key_file_free(file);
   return enabled;
 }

@@ -4,6 +4,7 @@
 
 #include <iostream>
 
+#include "build_config.hpp"
 #include "platform/gtk/app_folders.hpp"
 #include "platform/gtk/gio_opener.hpp"
 #include "platform/gtk/gtk_framework.hpp"
@@ -24,6 +25,23 @@ class CoreUpdaterService : public UpdaterService {
   Status initialize() override { return {}; }
 };
 
+// Until the Secret Service store is wired in: nothing is remembered between runs.
+class NoCredentialStore : public CredentialStore {
+ public:
+  std::optional<std::string> load(std::string_view, std::string_view) override { return {}; }
+  Status store(std::string_view, std::string_view, std::string_view) override {
+    return fail("no credential store");
+  }
+  void remove(std::string_view, std::string_view) override {}
+};
+
+BackendOptions with_build_defaults(BackendOptions options) {
+  if (options.app_id.empty()) options.app_id = build::kAppId;
+  if (options.product_name.empty()) options.product_name = "Tovira";
+  if (options.version.empty()) options.version = build::kVersion;
+  return options;
+}
+
 std::string program_path() {
   gchar* exe = g_file_read_link("/proc/self/exe", nullptr);
   std::string path = exe ? exe : "tovira-desktop";
@@ -40,10 +58,12 @@ AppOrigin origin_for(const BackendOptions& options) {
 
 }  // namespace
 
-Backend make_gtk_backend(const BackendOptions& options) {
+Backend make_gtk_backend(const BackendOptions& given) {
+  BackendOptions options = with_build_defaults(given);
   std::string data_dir = app_data_dir(options.app_id);
-  auto framework = std::make_unique<GtkFramework>(options, origin_for(options), data_dir + "/webkit",
-                                                  app_cache_dir(options.app_id) + "/webkit");
+  auto framework =
+      std::make_unique<GtkFramework>(options, origin_for(options), data_dir + "/webkit",
+                                     app_cache_dir(options.app_id) + "/webkit");
   auto window_state = std::make_unique<GtkWindowState>(data_dir);
   framework->set_geometry_keeper(window_state.get());
 
@@ -57,6 +77,7 @@ Backend make_gtk_backend(const BackendOptions& options) {
   backend.window_state = std::move(window_state);
   backend.shortcuts = std::make_unique<KeybinderShortcuts>();
   backend.single_instance = std::make_unique<UnixSingleInstance>();
+  backend.credentials = std::make_unique<NoCredentialStore>();
   return backend;
 }
 

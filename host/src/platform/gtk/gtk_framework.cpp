@@ -36,8 +36,13 @@ Status GtkFramework::initialize() {
   }
   g_set_prgname(options_.app_id.c_str());
   if (!g_get_application_name()) g_set_application_name(options_.product_name.c_str());
-  WebContextOptions web{data_dir_, cache_dir_, {}, options_.automation, options_.product_name,
-                        options_.version, [this] { return automation_view(); }};
+  WebContextOptions web{data_dir_,
+                        cache_dir_,
+                        {},
+                        options_.automation,
+                        options_.product_name,
+                        options_.version,
+                        [this] { return automation_view(); }};
   if (origin_.serves_table()) web.serve = options_.serve_asset;
   context_ = make_web_context(std::move(web));
   loop_ = g_main_loop_new(nullptr, FALSE);
@@ -122,14 +127,16 @@ WebKitWebView* GtkFramework::webview(std::string_view label) {
   return window ? (*window)->view() : nullptr;
 }
 
-bool GtkFramework::window_exists(std::string_view label) { return find(label).has_value(); }
+bool GtkFramework::window_exists(std::string_view label) {
+  return find(label).has_value();
+}
 
-#define TOVIRA_WINDOW_OP(method, call)                     \
-  Status GtkFramework::method(std::string_view label) {    \
-    auto window = find(label);                             \
-    if (!window) return fail(window.error());              \
-    (*window)->call();                                     \
-    return {};                                             \
+#define TOVIRA_WINDOW_OP(method, call)                  \
+  Status GtkFramework::method(std::string_view label) { \
+    auto window = find(label);                          \
+    if (!window) return fail(window.error());           \
+    (*window)->call();                                  \
+    return {};                                          \
   }
 TOVIRA_WINDOW_OP(show, show)
 TOVIRA_WINDOW_OP(hide, hide)
@@ -158,7 +165,8 @@ Result<bool> GtkFramework::is_focused(std::string_view label) {
 }
 
 Status GtkFramework::emit(std::string_view label, std::string_view event, const Json& payload) {
-  auto script = host_event_script(event, payload.dump(-1, ' ', false, Json::error_handler_t::replace));
+  auto script =
+      host_event_script(event, payload.dump(-1, ' ', false, Json::error_handler_t::replace));
   if (auto window = windows_.find(label); window != windows_.end() && window->second->alive()) {
     window->second->run_in_app_page(script);
   }
@@ -166,7 +174,8 @@ Status GtkFramework::emit(std::string_view label, std::string_view event, const 
 }
 
 Status GtkFramework::emit_all(std::string_view event, const Json& payload) {
-  auto script = host_event_script(event, payload.dump(-1, ' ', false, Json::error_handler_t::replace));
+  auto script =
+      host_event_script(event, payload.dump(-1, ' ', false, Json::error_handler_t::replace));
   for (auto& [label, window] : windows_) {
     if (window->alive()) window->run_in_app_page(script);
   }
@@ -180,7 +189,9 @@ Status GtkFramework::start_dragging(std::string_view label) {
 }
 
 // No tray icon is created by this backend yet, so none exists.
-bool GtkFramework::tray_exists(std::string_view) { return false; }
+bool GtkFramework::tray_exists(std::string_view) {
+  return false;
+}
 
 void GtkFramework::exit(int code) {
   if (!exit_code_) exit_code_ = code;
@@ -191,7 +202,9 @@ void GtkFramework::post_to_main(std::function<void()> task) {
   post_to_main_context(std::move(task));
 }
 
-void GtkFramework::set_invoke_handler(InvokeHandler handler) { invoke_ = std::move(handler); }
+void GtkFramework::set_invoke_handler(InvokeHandler handler) {
+  invoke_ = std::move(handler);
+}
 
 void GtkFramework::set_window_event_handler(WindowEventHandler handler) {
   window_events_ = std::move(handler);
@@ -202,10 +215,13 @@ int GtkFramework::run(std::function<void()> on_ready) {
   if (!exit_code_) {
     auto* ready = new std::function<void()>(std::move(on_ready));
     // Runs once the loop spins, before anything else it has queued.
-    g_idle_add_full(G_PRIORITY_HIGH, [](gpointer data) -> gboolean {
-      (*static_cast<std::function<void()>*>(data))();
-      return G_SOURCE_REMOVE;
-    }, ready, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+    g_idle_add_full(
+        G_PRIORITY_HIGH,
+        [](gpointer data) -> gboolean {
+          (*static_cast<std::function<void()>*>(data))();
+          return G_SOURCE_REMOVE;
+        },
+        ready, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
     g_main_loop_run(loop_);
   }
   if (keeper_) {

@@ -30,7 +30,8 @@ Status KeybinderShortcuts::register_shortcut(std::string_view accelerator) {
   auto parsed = parse_accelerator(accelerator);
   if (!parsed) return fail(parsed.error());
   std::string gtk_form = to_gtk_accelerator(*parsed);
-  if (bound_.contains(gtk_form)) return fail("shortcut already registered: " + std::string(accelerator));
+  if (bound_.contains(gtk_form))
+    return fail("shortcut already registered: " + std::string(accelerator));
   if (!ready_) return fail("global shortcuts need an X11 display");
 #if TOVIRA_HAVE_KEYBINDER
   if (!keybinder_bind(gtk_form.c_str(), on_key, this)) {

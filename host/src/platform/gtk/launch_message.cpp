@@ -5,8 +5,8 @@
 namespace tovira::platform::gtk {
 
 std::string encode_launch_message(const LaunchMessage& message) {
-  return Json{{"args", message.args}, {"cwd", message.cwd}}.dump(
-      -1, ' ', false, Json::error_handler_t::replace);
+  return Json{{"args", message.args}, {"cwd", message.cwd}}.dump(-1, ' ', false,
+                                                                 Json::error_handler_t::replace);
 }
 
 Result<LaunchMessage> decode_launch_message(std::string_view text) {

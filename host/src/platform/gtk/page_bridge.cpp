@@ -34,10 +34,11 @@ class PendingReply : public std::enable_shared_from_this<PendingReply> {
       : reply_(webkit_script_message_reply_ref(reply)),
         context_(GObjectRef<JSCContext>::ref(context)) {}
   ~PendingReply() {
-    post_to_main_context([reply = reply_, context = std::move(context_), answered = claimed_.load()] {
-      if (!answered) webkit_script_message_reply_return_error_message(reply, "no answer");
-      webkit_script_message_reply_unref(reply);
-    });
+    post_to_main_context(
+        [reply = reply_, context = std::move(context_), answered = claimed_.load()] {
+          if (!answered) webkit_script_message_reply_return_error_message(reply, "no answer");
+          webkit_script_message_reply_unref(reply);
+        });
   }
 
   bool claim() { return !claimed_.exchange(true); }
@@ -83,7 +84,9 @@ PageBridge::PageBridge(const AppOrigin& origin, std::string label, CallSink on_c
              origin.allow_pattern());
 }
 
-PageBridge::~PageBridge() { g_signal_handler_disconnect(manager_.get(), handler_id_); }
+PageBridge::~PageBridge() {
+  g_signal_handler_disconnect(manager_.get(), handler_id_);
+}
 
 gboolean PageBridge::on_message(WebKitUserContentManager*, JSCValue* value,
                                 WebKitScriptMessageReply* reply, gpointer self) {

@@ -33,9 +33,9 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
 }  // namespace
 
 GObjectRef<WebKitWebContext> make_web_context(WebContextOptions options) {
-  GObjectRef<WebKitWebsiteDataManager> data(webkit_website_data_manager_new(
-      "base-data-directory", options.data_dir.c_str(), "base-cache-directory",
-      options.cache_dir.c_str(), nullptr));
+  GObjectRef<WebKitWebsiteDataManager> data(
+      webkit_website_data_manager_new("base-data-directory", options.data_dir.c_str(),
+                                      "base-cache-directory", options.cache_dir.c_str(), nullptr));
   GObjectRef<WebKitWebContext> context(
       webkit_web_context_new_with_website_data_manager(data.get()));
   webkit_web_context_set_cache_model(context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
@@ -44,9 +44,9 @@ GObjectRef<WebKitWebContext> make_web_context(WebContextOptions options) {
     webkit_web_context_set_automation_allowed(context.get(), TRUE);
     auto* state = new AutomationState{std::move(options.product_name), std::move(options.version),
                                       std::move(options.automation_view)};
-    g_signal_connect_data(context.get(), "automation-started", G_CALLBACK(on_automation_started),
-                          state, [](gpointer p, GClosure*) { delete static_cast<AutomationState*>(p); },
-                          GConnectFlags{});
+    g_signal_connect_data(
+        context.get(), "automation-started", G_CALLBACK(on_automation_started), state,
+        [](gpointer p, GClosure*) { delete static_cast<AutomationState*>(p); }, GConnectFlags{});
   }
   return context;
 }

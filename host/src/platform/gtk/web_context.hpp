@@ -11,9 +11,9 @@
 namespace tovira::platform::gtk {
 
 struct WebContextOptions {
-  std::string data_dir;   // persistent storage (local storage is shared by all pages)
+  std::string data_dir;  // persistent storage (local storage is shared by all pages)
   std::string cache_dir;
-  AssetServer serve;      // empty in development builds
+  AssetServer serve;  // empty in development builds
   bool automation = false;
   std::string product_name;
   std::string version;

@@ -91,20 +91,34 @@ void WebviewWindow::connect_signals() {
   if (title_follows_page_) g_signal_connect(view_, "notify::title", G_CALLBACK(on_title), this);
 }
 
-void WebviewWindow::load(const std::string& uri) { webkit_web_view_load_uri(view_, uri.c_str()); }
+void WebviewWindow::load(const std::string& uri) {
+  webkit_web_view_load_uri(view_, uri.c_str());
+}
 
-void WebviewWindow::show() { gtk_widget_show(GTK_WIDGET(window_)); }
-void WebviewWindow::hide() { gtk_widget_hide(GTK_WIDGET(window_)); }
-void WebviewWindow::unminimize() { gtk_window_deiconify(window_); }
+void WebviewWindow::show() {
+  gtk_widget_show(GTK_WIDGET(window_));
+}
+void WebviewWindow::hide() {
+  gtk_widget_hide(GTK_WIDGET(window_));
+}
+void WebviewWindow::unminimize() {
+  gtk_window_deiconify(window_);
+}
 
-void WebviewWindow::focus() { gtk_window_present_with_time(window_, present_time(window_)); }
+void WebviewWindow::focus() {
+  gtk_window_present_with_time(window_, present_time(window_));
+}
 
 void WebviewWindow::set_title(const std::string& title) {
   gtk_window_set_title(window_, title.c_str());
 }
 
-bool WebviewWindow::visible() const { return gtk_widget_get_visible(GTK_WIDGET(window_)); }
-bool WebviewWindow::focused() const { return gtk_window_is_active(window_); }
+bool WebviewWindow::visible() const {
+  return gtk_widget_get_visible(GTK_WIDGET(window_));
+}
+bool WebviewWindow::focused() const {
+  return gtk_window_is_active(window_);
+}
 
 WindowGeometry WebviewWindow::geometry() const {
   if (!gtk_widget_get_realized(GTK_WIDGET(window_))) return last_geometry_;
@@ -130,8 +144,8 @@ Status WebviewWindow::begin_move_drag() {
 bool WebviewWindow::run_in_app_page(const std::string& script) {
   const char* uri = webkit_web_view_get_uri(view_);
   if (!uri || !origin_.contains(uri)) return false;
-  webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr,
-                                      nullptr, nullptr);
+  webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+                                      nullptr);
   return true;
 }
 

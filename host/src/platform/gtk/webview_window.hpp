@@ -27,7 +27,7 @@ struct WindowHooks {
 struct WindowSetup {
   WebKitWebContext* context = nullptr;
   const AppOrigin* origin = nullptr;
-  bool automation = false;   // the view may be driven by WebKitWebDriver
+  bool automation = false;  // the view may be driven by WebKitWebDriver
   bool dev_tools = false;
   std::optional<WindowGeometry> restored;
 };

@@ -1,0 +1,57 @@
+// Pages driven through WebKitWebDriver: the bridge answers the app's own pages only.
+import { after, before, describe, it } from "node:test";
+import assert from "node:assert/strict";
+import { createServer } from "node:http";
+import { drive, invokeInPage, switchToPage } from "./harness.mjs";
+
+describe("the bridge in the main window", () => {
+  let session;
+  let foreign;
+  before(async () => {
+    session = await drive();
+    foreign = createServer((req, res) => {
+      res.writeHead(200, { "content-type": "text/html" });
+      res.end("<!doctype html><title>Elsewhere</title><p>foreign</p>");
+    });
+    await new Promise((r) => foreign.listen(0, "127.0.0.1", r));
+  });
+  after(async () => {
+    await session?.quit();
+    foreign?.close();
+  });
+
+  it("rejects an unknown command with its name", async () => {
+    const { driver } = session;
+    await switchToPage(driver, "/index.html");
+    assert.deepEqual(await invokeInPage(driver, "nope", {}), {
+      rejected: "Command nope not found",
+    });
+  });
+
+  it("refuses service operations the window is not granted", async () => {
+    const { driver } = session;
+    await switchToPage(driver, "/index.html");
+    for (const name of ["plugin:window|start_dragging", "plugin:process|restart",
+                        "plugin:opener|open_url"]) {
+      assert.deepEqual(await invokeInPage(driver, name, {}), {
+        rejected: `Command ${name} not allowed by ACL`,
+      });
+    }
+  });
+
+  it("gives a page of another origin no bridge, and the app's page gets it back", async () => {
+    const { driver } = session;
+    await switchToPage(driver, "/index.html");
+    const appUrl = await driver.getCurrentUrl();
+    await driver.get(`http://127.0.0.1:${foreign.address().port}/`);
+    assert.equal(await driver.getTitle(), "Elsewhere");
+    assert.deepEqual(
+      await driver.executeScript(
+        "return [typeof window.__TOVIRA_HOST__, typeof window.webkit];"),
+      ["undefined", "undefined"],
+    );
+    await driver.get(appUrl);
+    assert.equal(await driver.executeScript("return typeof window.__TOVIRA_HOST__.invoke;"),
+                 "function");
+  });
+});

@@ -1,0 +1,133 @@
+// Starts the real host under the display that run.sh prepared, directly or through
+// WebKitWebDriver, each with a throwaway home so runs never share state.
+import { spawn, execFile } from "node:child_process";
+import { mkdtempSync, rmSync } from "node:fs";
+import { createServer } from "node:net";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { promisify } from "node:util";
+import { Builder } from "selenium-webdriver";
+
+const run = promisify(execFile);
+export const HOST_BIN = process.env.TOVIRA_HOST_BIN;
+if (!HOST_BIN) throw new Error("TOVIRA_HOST_BIN is not set (run e2e/host/run.sh)");
+
+export function freshHome() {
+  const home = mkdtempSync(join(tmpdir(), "tovira-e2e-"));
+  const env = {
+    ...process.env,
+    HOME: home,
+    XDG_CONFIG_HOME: join(home, "config"),
+    XDG_DATA_HOME: join(home, "data"),
+    XDG_CACHE_HOME: join(home, "cache"),
+    XDG_STATE_HOME: join(home, "state"),
+  };
+  const cleanup = () =>
+    rmSync(home, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
+  return { home, env, cleanup };
+}
+
+export function launch(env, args = []) {
+  const child = spawn(HOST_BIN, args, { env, stdio: ["ignore", "pipe", "pipe"] });
+  let stderr = "";
+  child.stderr.on("data", (d) => (stderr += d));
+  const exited = new Promise((resolve) =>
+    child.on("exit", (code, signal) => resolve({ code, signal, stderr })));
+  return { child, exited };
+}
+
+export async function sh(cmd, ...args) {
+  try {
+    const { stdout } = await run(cmd, args, { env: process.env });
+    return stdout.trim();
+  } catch (e) {
+    return (e.stdout ?? "").trim();
+  }
+}
+
+export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// Polls `probe` until it returns a truthy value; a generous guard turns a hang into a failure.
+export async function eventually(probe, what, guardMs = 30000) {
+  const end = Date.now() + guardMs;
+  for (;;) {
+    const value = await probe();
+    if (value) return value;
+    if (Date.now() > end) throw new Error(`gave up waiting for ${what}`);
+    await sleep(100);
+  }
+}
+
+// X window ids of visible windows whose title is exactly `title`.
+export async function visibleWindows(title) {
+  const out = await sh("xdotool", "search", "--onlyvisible", "--name", `^${title}$`);
+  return out ? out.split("\n") : [];
+}
+
+export async function windowState(id) {
+  return sh("xprop", "-id", id, "_NET_WM_STATE");
+}
+
+export async function activeWindow() {
+  return sh("xdotool", "getactivewindow");
+}
+
+function freePort() {
+  return new Promise((resolve) => {
+    const server = createServer();
+    server.listen(0, "127.0.0.1", () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+// A WebDriver session on the host; the driver launches the host with automation on.
+export async function drive() {
+  const home = freshHome();
+  const port = await freePort();
+  const env = { ...home.env, TOVIRA_AUTOMATION: "1" };
+  const service = spawn("WebKitWebDriver", [`--port=${port}`], { env, stdio: "ignore" });
+  await eventually(async () => {
+    try {
+      return (await fetch(`http://127.0.0.1:${port}/status`)).ok;
+    } catch {
+      return false;
+    }
+  }, "WebKitWebDriver");
+  const driver = await new Builder()
+    .usingServer(`http://127.0.0.1:${port}`)
+    .withCapabilities({
+      browserName: "Tovira",
+      "webkitgtk:browserOptions": { binary: HOST_BIN, args: [] },
+    })
+    .build();
+  const quit = async () => {
+    await driver.quit().catch(() => {});
+    service.kill();
+    home.cleanup();
+  };
+  return { driver, quit };
+}
+
+// Switches to the window whose URL ends with `suffix`.
+export async function switchToPage(driver, suffix) {
+  return eventually(async () => {
+    for (const handle of await driver.getAllWindowHandles()) {
+      await driver.switchTo().window(handle);
+      if ((await driver.getCurrentUrl()).endsWith(suffix)) return handle;
+    }
+    return null;
+  }, `a window showing ${suffix}`);
+}
+
+// Awaits host.invoke in the page and reports {value} or {rejected}.
+export async function invokeInPage(driver, name, args = {}) {
+  return driver.executeAsyncScript(
+    `const done = arguments[arguments.length - 1];
+     window.__TOVIRA_HOST__.invoke(arguments[0], arguments[1]).then(
+       (value) => done({ value }), (rejected) => done({ rejected }));`,
+    name,
+    args,
+  );
+}

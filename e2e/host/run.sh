@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# End-to-end tests of the real host: Xvfb + openbox, WebKitWebDriver, xdotool/wmctrl.
+# Usage: e2e/host/run.sh [path/to/tovira-desktop]   (or TOVIRA_HOST_BIN=...)
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+root="$(cd "$here/../.." && pwd)"
+export TOVIRA_HOST_BIN="${1:-${TOVIRA_HOST_BIN:-$root/host/build/tovira-desktop}}"
+if [[ ! -x "$TOVIRA_HOST_BIN" ]]; then
+  echo "e2e/host: no host binary at $TOVIRA_HOST_BIN (build it first)" >&2
+  exit 2
+fi
+for tool in Xvfb openbox xdotool wmctrl xprop xdpyinfo WebKitWebDriver node; do
+  command -v "$tool" >/dev/null || { echo "e2e/host: missing $tool" >&2; exit 2; }
+done
+[[ -d "$root/e2e/node_modules/selenium-webdriver" ]] || npm --prefix "$root/e2e" ci --no-audit --no-fund
+cd "$root/e2e"
+exec "$here/with-display.sh" node --test --test-concurrency=1 host/
