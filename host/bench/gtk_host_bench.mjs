@@ -1,0 +1,108 @@
+// Figures of the real host on X11: cold start to first paint, memory a few seconds after
+// start, stripped binary size and the page-to-host invoke round trip. Prints, never judges.
+import { execFileSync } from "node:child_process";
+import { copyFileSync, mkdtempSync, readFileSync, rmSync, statSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import {
+  HOST_BIN, drive, eventually, freshHome, launch, sleep, switchToPage, visibleWindows,
+} from "../../e2e/host/harness.mjs";
+
+const RUNS = Number(process.env.TOVIRA_BENCH_RUNS ?? 5);
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+const ticks = Number(execFileSync("getconf", ["CLK_TCK"]).toString());
+const bootEpochMs = Number(/btime (\d+)/.exec(readFileSync("/proc/stat", "utf8"))[1]) * 1000;
+
+function startEpochMs(pid) {
+  const stat = readFileSync(`/proc/${pid}/stat`, "utf8");
+  const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+  return bootEpochMs + (Number(fields[19]) / ticks) * 1000;  // field 22: starttime
+}
+
+function children(pid) {
+  try {
+    return readFileSync(`/proc/${pid}/task/${pid}/children`, "utf8").trim().split(/\s+/)
+      .filter(Boolean).map(Number);
+  } catch {
+    return [];
+  }
+}
+
+const descendants = (pid) => children(pid).flatMap((c) => [c, ...descendants(c)]);
+
+function rollup(pid) {
+  const text = readFileSync(`/proc/${pid}/smaps_rollup`, "utf8");
+  const kb = (key) => Number(new RegExp(`^${key}:\\s+(\\d+)`, "m").exec(text)?.[1] ?? 0);
+  return { pss: kb("Pss"), uss: kb("Private_Clean") + kb("Private_Dirty") };
+}
+
+// The host through WebKitWebDriver: first contentful paint of the main page measured
+// against the process's own start time.
+async function coldStartMs() {
+  const session = await drive();
+  try {
+    const { driver } = session;
+    await switchToPage(driver, "/index.html");
+    const paint = await eventually(() => driver.executeScript(`
+      const e = performance.getEntriesByName("first-contentful-paint")[0]
+             ?? performance.getEntriesByName("first-paint")[0];
+      return e ? performance.timeOrigin + e.startTime : null;`), "a first paint");
+    const driverPid = Number(execFileSync("pgrep", ["-n", "WebKitWebDriver"]).toString());
+    const hostPid = children(driverPid)[0];
+    // The page clock is coarse (about 1 ms), so time batches and take the median batch.
+    const invoke = await driver.executeAsyncScript(`
+      const done = arguments[arguments.length - 1];
+      (async () => {
+        const host = window.__TOVIRA_HOST__, perCall = [];
+        for (let batch = 0; batch < 20; batch++) {
+          const t = performance.now();
+          for (let i = 0; i < 50; i++) await host.invoke("take_pending_desktop_document", {});
+          perCall.push((performance.now() - t) / 50);
+        }
+        perCall.sort((a, b) => a - b);
+        done(perCall[10] * 1000);
+      })();`);
+    return { start: paint - startEpochMs(hostPid), invokeUs: invoke };
+  } finally {
+    await session.quit();
+  }
+}
+
+async function memoryMb() {
+  const home = freshHome();
+  const host = launch(home.env);
+  await eventually(async () => (await visibleWindows("Tovira")).length > 0, "the main window");
+  await sleep(4000);
+  const self = rollup(host.child.pid);
+  const pss = [host.child.pid, ...descendants(host.child.pid)]
+    .reduce((sum, pid) => sum + rollup(pid).pss, 0);
+  host.child.kill("SIGTERM");
+  await host.exited;
+  home.cleanup();
+  return { uss: self.uss / 1024, pss: pss / 1024 };
+}
+
+function strippedMb() {
+  const dir = mkdtempSync(join(tmpdir(), "tovira-strip-"));
+  const copy = join(dir, "tovira-desktop");
+  copyFileSync(HOST_BIN, copy);
+  execFileSync("strip", [copy]);
+  const size = statSync(copy).size / (1024 * 1024);
+  rmSync(dir, { recursive: true, force: true });
+  return size;
+}
+
+const starts = [];
+const invokes = [];
+for (let i = 0; i < RUNS; i++) {
+  const { start, invokeUs } = await coldStartMs();
+  starts.push(start);
+  invokes.push(invokeUs);
+}
+const memory = await memoryMb();
+const fmt = (n, d = 1) => n.toFixed(d);
+console.log(`gtk host: cold start to first paint   ${fmt(median(starts), 0)} ms (median of ${RUNS}; ${starts.map((s) => fmt(s, 0)).join(", ")})`);
+console.log(`gtk host: USS of the host process      ${fmt(memory.uss)} MB`);
+console.log(`gtk host: PSS host + web processes     ${fmt(memory.pss)} MB`);
+console.log(`gtk host: stripped binary              ${fmt(strippedMb(), 2)} MB`);
+console.log(`gtk host: invoke round trip (main)     ${fmt(median(invokes), 0)} µs (1000 calls: median of 20 batches of 50)`);
