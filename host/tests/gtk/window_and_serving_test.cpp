@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "assets/asset_table.hpp"
+#include "platform/gtk/gtk_window_state.hpp"
 #include "webkit_fixture.hpp"
 
 namespace tovira::platform::gtk::testing {
@@ -79,6 +80,47 @@ TEST_F(WindowTest, CloseRequestsGoThroughThePolicy) {
   EXPECT_FALSE(framework_->window_exists("sticky-a"));
   EXPECT_EQ(closes_, (std::vector<std::string>{"sticky-a", "sticky-a"}));
   EXPECT_EQ(framework_->exit_requested(), 0) << "the last window gone ends the loop";
+}
+
+TEST_F(WindowTest, StickyGeometryComesBackAndMainIsLeftToTheSystem) {
+  GtkWindowState state(dir_->path());
+  state.configure({"main", "desktop-search"}, ".window-state.json");
+  ASSERT_TRUE(state.initialize());
+  framework_->set_geometry_keeper(&state);
+  serve("/index.html", "text/html", "<title>x</title>");
+  auto toplevel = [&](const char* label) {
+    return GTK_WINDOW(gtk_widget_get_toplevel(GTK_WIDGET(framework_->webview(label))));
+  };
+  for (const char* label : {"sticky-a", "main"}) {
+    ASSERT_TRUE(
+        framework_->create_window({.label = label, .page = "index.html", .size = {300, 200}}));
+    gtk_window_move(toplevel(label), 140, 90);
+    gtk_window_resize(toplevel(label), 420, 310);
+    spin_until(
+        [&] {
+          int w = 0, h = 0;
+          gtk_window_get_size(toplevel(label), &w, &h);
+          return w == 420 && h == 310;
+        },
+        std::chrono::seconds(5));
+  }
+  ASSERT_TRUE(framework_->destroy("sticky-a"));
+  ASSERT_TRUE(framework_->destroy("main"));
+  spin_until([&] { return !framework_->window_exists("main"); }, std::chrono::seconds(5));
+
+  EXPECT_EQ(state.restore("sticky-a"), (WindowGeometry{140, 90, 420, 310}));
+  EXPECT_EQ(state.restore("main"), std::nullopt);
+
+  ASSERT_TRUE(framework_->create_window({.label = "sticky-a", .page = "index.html"}));
+  EXPECT_TRUE(spin_until(
+      [&] {
+        int x = 0, y = 0, w = 0, h = 0;
+        gtk_window_get_position(toplevel("sticky-a"), &x, &y);
+        gtk_window_get_size(toplevel("sticky-a"), &w, &h);
+        return WindowGeometry{x, y, w, h} == WindowGeometry{140, 90, 420, 310};
+      },
+      std::chrono::seconds(5)));
+  framework_->set_geometry_keeper(nullptr);
 }
 
 class ServingTest : public WebKitTest {};
