@@ -39,6 +39,17 @@ describe("the bridge in the main window", () => {
     }
   });
 
+  it("lets only the quick search window drag itself", async (t) => {
+    const { driver } = session;
+    await switchToPage(driver, "/index.html");
+    const shown = await invokeInPage(driver, "show_desktop_search", {});
+    if ("rejected" in shown) return t.skip(`no quick search window yet: ${shown.rejected}`);
+    await switchToPage(driver, "/desktop-search.html");
+    assert.deepEqual(await invokeInPage(driver, "plugin:window|start_dragging", {}),
+                     { value: null });
+    assert.deepEqual(await invokeInPage(driver, "hide_desktop_search", {}), { value: null });
+  });
+
   it("gives a page of another origin no bridge, and the app's page gets it back", async () => {
     const { driver } = session;
     await switchToPage(driver, "/index.html");

@@ -52,6 +52,12 @@ describe("lifecycle", () => {
     await eventually(async () => (await activeWindow()) === id, "main to be focused");
     assert.equal((await visibleWindows("Tovira")).length, 1, "no second window");
 
+    // Hidden behind the toolkit's back (unmapped): a later launch maps it again.
+    await sh("xdotool", "windowunmap", "--sync", id);
+    assert.equal((await visibleWindows("Tovira")).length, 0);
+    assert.equal((await launch(home.env).exited).code, 0);
+    await eventually(async () => (await visibleWindows("Tovira")).length === 1, "main to be shown");
+
     await sh("wmctrl", "-i", "-c", id);
     assert.equal((await host.exited).code, 0);
     home.cleanup();
