@@ -37,7 +37,8 @@ Status check_discovery(const Discovery& discovery, std::string_view issuer) {
 }
 
 asio::awaitable<Result<Discovery>> discover(const ProviderClient& client, std::string issuer) {
-  auto reply = co_await client.get(issuer + "/.well-known/openid-configuration");
+  auto url = issuer + "/.well-known/openid-configuration";
+  auto reply = co_await client.get(std::move(url));
   if (!reply) co_return fail(messages::with_detail(messages::kDiscoveryTransport, reply.error()));
   if (!reply->success()) {
     auto status =

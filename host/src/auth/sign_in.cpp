@@ -41,8 +41,9 @@ asio::awaitable<Result<ReceivedCode>> receive_code(AuthContext& context,
     co_return fail(opened.error());
 
   auto deadline = std::chrono::steady_clock::now() + context.options.login_timeout;
-  auto code = co_await wait_for_callback(
-      *listener, {std::move(state), deadline, context.options.read_timeout});
+  // Arguments are named first: g++ 12 destroys braced temporaries in co_await twice.
+  CallbackWait wait{std::move(state), deadline, context.options.read_timeout};
+  auto code = co_await wait_for_callback(*listener, std::move(wait));
   if (!code) co_return fail(code.error());
   received.code = std::move(*code);
   co_return received;
@@ -60,10 +61,9 @@ asio::awaitable<Result<AuthSession>> sign_in(AuthContext& context) {
   auto received = co_await receive_code(context, *discovery);
   if (!received) co_return fail(received.error());
 
-  auto tokens = co_await exchange_code(
-      *client, *discovery,
-      {std::move(received->code), std::move(received->redirect_uri), std::move(received->verifier),
-       load_resource(context.options.environment)});
+  CodeExchange exchange{std::move(received->code), std::move(received->redirect_uri),
+                        std::move(received->verifier), load_resource(context.options.environment)};
+  auto tokens = co_await exchange_code(*client, *discovery, std::move(exchange));
   if (!tokens) co_return fail(tokens.error());
   auto user = co_await fetch_user(*client, *discovery, *tokens);
   if (!user) co_return fail(user.error());
