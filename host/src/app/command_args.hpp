@@ -8,6 +8,9 @@
 
 namespace tovira::app {
 
+// Where a command runs: inline on the main thread, or as a task on the async run time.
+enum class CommandThread { Main, Async };
+
 enum class ArgType { String, Boolean, StringOrNull };
 
 struct ArgSpec {

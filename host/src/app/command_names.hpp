@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "app/command_args.hpp"
-#include "app/dispatcher.hpp"
 
 namespace tovira::app {
 

@@ -18,8 +18,6 @@ struct CommandCall {
   Json args;
 };
 
-enum class CommandThread { Main, Async };
-
 using MainBody = std::function<Result<Json>(const CommandCall&)>;
 using AsyncBody = std::function<asio::awaitable<Result<Json>>(CommandCall)>;
 
