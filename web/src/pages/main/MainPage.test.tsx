@@ -47,6 +47,13 @@ function api(routes: Record<string, unknown>) {
 }
 
 describe('authenticated shell', () => {
+  it('treats the page file the host opens, "/index.html", as the home route', async () => {
+    installFakeHost({ desktop_auth_session: null });
+    renderMainPage('/index.html');
+    await waitFor(() => expect(replaceWindowLocation).toHaveBeenCalledWith('/login?returnTo=%2F'));
+    expect(screen.queryByText('Página não encontrada')).toBeNull();
+  });
+
   it('sends a signed-out window to the login page with where it was', async () => {
     installFakeHost({ desktop_auth_session: null });
     renderMainPage('/w/ws-1/d/doc-1?x=1');

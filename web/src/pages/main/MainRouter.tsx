@@ -23,6 +23,8 @@ const notAvailable = <NotAvailablePage />;
 const pageRoutes = [
   { path: '/login', element: <LoginPage /> },
   { path: '/auth/callback', element: <Navigate to="/" replace /> },
+  // The host opens the main window on the page's own file name.
+  { path: '/index.html', element: <Navigate to="/" replace /> },
   { path: '/termos', element: notAvailable },
   { path: '/privacidade', element: notAvailable },
   { path: '/p/:token', element: notAvailable },
