@@ -95,13 +95,20 @@ export async function drive() {
       return false;
     }
   }, "WebKitWebDriver");
-  const driver = await new Builder()
-    .usingServer(`http://127.0.0.1:${port}`)
-    .withCapabilities({
-      browserName: "Tovira",
-      "webkitgtk:browserOptions": { binary: HOST_BIN, args: [] },
-    })
-    .build();
+  let driver;
+  try {
+    driver = await new Builder()
+      .usingServer(`http://127.0.0.1:${port}`)
+      .withCapabilities({
+        browserName: "Tovira",
+        "webkitgtk:browserOptions": { binary: HOST_BIN, args: [] },
+      })
+      .build();
+  } catch (e) {
+    service.kill();
+    home.cleanup();
+    throw e;
+  }
   const quit = async () => {
     await driver.quit().catch(() => {});
     service.kill();

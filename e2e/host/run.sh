@@ -4,11 +4,12 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
-export TOVIRA_HOST_BIN="${1:-${TOVIRA_HOST_BIN:-$root/host/build/tovira-desktop}}"
-if [[ ! -x "$TOVIRA_HOST_BIN" ]]; then
-  echo "e2e/host: no host binary at $TOVIRA_HOST_BIN (build it first)" >&2
+bin="${1:-${TOVIRA_HOST_BIN:-$root/host/build/tovira-desktop}}"
+if [[ ! -x "$bin" ]]; then
+  echo "e2e/host: no host binary at $bin (build it first)" >&2
   exit 2
 fi
+export TOVIRA_HOST_BIN="$(realpath "$bin")"
 for tool in Xvfb openbox xdotool wmctrl xprop xdpyinfo WebKitWebDriver node; do
   command -v "$tool" >/dev/null || { echo "e2e/host: missing $tool" >&2; exit 2; }
 done

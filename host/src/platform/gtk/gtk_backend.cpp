@@ -12,6 +12,7 @@
 #include "platform/gtk/gtk_window_state.hpp"
 #include "platform/gtk/json_settings_store.hpp"
 #include "platform/gtk/keybinder_shortcuts.hpp"
+#include "platform/gtk/secret_credential_store.hpp"
 #include "platform/gtk/unix_single_instance.hpp"
 #include "platform/gtk/xdg_autostart.hpp"
 
@@ -23,16 +24,6 @@ namespace {
 class CoreUpdaterService : public UpdaterService {
  public:
   Status initialize() override { return {}; }
-};
-
-// Until the Secret Service store is wired in: nothing is remembered between runs.
-class NoCredentialStore : public CredentialStore {
- public:
-  std::optional<std::string> load(std::string_view, std::string_view) override { return {}; }
-  Status store(std::string_view, std::string_view, std::string_view) override {
-    return fail("no credential store");
-  }
-  void remove(std::string_view, std::string_view) override {}
 };
 
 BackendOptions with_build_defaults(BackendOptions options) {
@@ -77,7 +68,7 @@ Backend make_gtk_backend(const BackendOptions& given) {
   backend.window_state = std::move(window_state);
   backend.shortcuts = std::make_unique<KeybinderShortcuts>();
   backend.single_instance = std::make_unique<UnixSingleInstance>();
-  backend.credentials = std::make_unique<NoCredentialStore>();
+  backend.credentials = make_secret_credential_store();
   return backend;
 }
 
