@@ -2,6 +2,8 @@
 
 #include <iostream>
 
+#include "build_config.hpp"
+
 #include "app/app_context.hpp"
 #include "app/commands.hpp"
 #include "app/config_thread.hpp"
@@ -100,6 +102,8 @@ std::variant<std::unique_ptr<AppContext>, int> build_application(const BackendFa
   auto app = std::make_unique<AppContext>(std::move(launch));
   platform::BackendOptions options;
   options.product_name = "Tovira";
+  options.app_id = build::kAppId;  // the configuration is not built yet; these are the same values
+  options.version = build::kVersion;
   options.argv = app->launch.args;
   options.automation = app->launch.automation;
   options.dev_server_url = app->launch.dev_server_url;

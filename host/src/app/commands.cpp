@@ -1,6 +1,7 @@
 #include "app/commands.hpp"
 
 #include "app/command_names.hpp"
+#include "app/desktop_setup.hpp"
 #include "app/main_window.hpp"
 #include "auth/auth_commands.hpp"
 #include "desktop/desktop_settings.hpp"
@@ -61,6 +62,11 @@ AsyncBody async_body(AppContext& app, std::string_view name) {
   if (auto command = auth_command(name))
     return [&app, command](CommandCall) -> asio::awaitable<Result<Json>> {
       co_return co_await command(*app.auth);
+    };
+  if (name == "show_desktop_search")
+    return [&app](CommandCall) -> asio::awaitable<Result<Json>> {
+      app.backend.framework->post_to_main([&app] { open_search_window(app); });
+      co_return Json(nullptr);
     };
   return [name](CommandCall) -> asio::awaitable<Result<Json>> {
     co_return fail(not_available(name));

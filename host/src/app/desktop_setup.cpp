@@ -47,15 +47,20 @@ void show_search_window(platform::Framework& fw) {
 
 }  // namespace
 
-void toggle_search_window(AppContext& app) {
+void open_search_window(AppContext& app) {
   auto& fw = *app.backend.framework;
   if (!fw.window_exists(kSearchLabel)) {
     if (auto created = fw.create_window(search_window_spec()); !created) {
       std::cerr << "Could not create the Tovira search window: " << created.error() << "\n";
       return;
     }
-    return show_search_window(fw);
   }
+  show_search_window(fw);
+}
+
+void toggle_search_window(AppContext& app) {
+  auto& fw = *app.backend.framework;
+  if (!fw.window_exists(kSearchLabel)) return open_search_window(app);
   auto visible = fw.is_visible(kSearchLabel);
   auto focused = fw.is_focused(kSearchLabel);
   if (visible.value_or(false) && focused.value_or(false))

@@ -8,6 +8,9 @@ namespace tovira::app {
 // login with a tray icon). Never fails: each failure is reported on stderr and skipped.
 void desktop_setup(AppContext& app);
 
+// Shows the quick search window, creating it first when it does not exist (main thread).
+void open_search_window(AppContext& app);
+
 // The search shortcut's action: create and show, show, or hide the quick search window.
 void toggle_search_window(AppContext& app);
 

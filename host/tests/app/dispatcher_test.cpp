@@ -108,14 +108,30 @@ TEST(Dispatch, DesktopSettingsReportIssueAsNullMember) {
             R"({"searchShortcut":null,"shortcutIssue":null,"autostartEnabled":false})");
 }
 
-TEST(Dispatch, ConcurrentAsyncCallsAllResolve) {
-  testing::FakeApp fake;
+TEST(Dispatch, OverlappingAccessTokenCallsAllResolve) {
+  testing::FakeApp fake;  // nothing stored: every call answers null without asking the provider
   std::vector<std::future<Result<Json>>> calls;
   for (int i = 0; i < 16; ++i)
     calls.push_back(std::async(std::launch::async, [&] {
-      return fake.invoke("main", "show_desktop_search");
+      return fake.invoke(i % 2 ? "main" : "sticky-a", "desktop_auth_access_token");
     }));
-  for (auto& c : calls) EXPECT_FALSE(c.get().error().empty());
+  for (auto& c : calls) {
+    auto r = c.get();
+    ASSERT_TRUE(r.has_value()) << r.error();
+    EXPECT_TRUE(r->is_null());
+  }
+}
+
+TEST(Dispatch, ShowDesktopSearchCreatesShowsAndAnnouncesTheWindow) {
+  testing::FakeApp fake;
+  ASSERT_EQ(*fake.invoke("main", "show_desktop_search"), Json(nullptr));
+  fake.framework().run_posted();  // window work happens on the main thread
+  auto search = fake.framework().window("desktop-search");
+  ASSERT_TRUE(search);
+  EXPECT_TRUE(search->visible);
+  EXPECT_TRUE(search->spec.always_on_top && search->spec.skip_taskbar && !search->spec.decorations);
+  ASSERT_FALSE(search->events.empty());
+  EXPECT_EQ(search->events.back().first, "desktop:search-opened");
 }
 
 }  // namespace
