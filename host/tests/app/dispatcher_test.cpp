@@ -112,7 +112,7 @@ TEST(Dispatch, OverlappingAccessTokenCallsAllResolve) {
   testing::FakeApp fake;  // nothing stored: every call answers null without asking the provider
   std::vector<std::future<Result<Json>>> calls;
   for (int i = 0; i < 16; ++i)
-    calls.push_back(std::async(std::launch::async, [&] {
+    calls.push_back(std::async(std::launch::async, [&fake, i] {
       return fake.invoke(i % 2 ? "main" : "sticky-a", "desktop_auth_access_token");
     }));
   for (auto& c : calls) {
