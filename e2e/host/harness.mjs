@@ -117,12 +117,19 @@ export async function drive() {
   return { driver, quit };
 }
 
-// Switches to the window whose URL ends with `suffix`.
+// The main page routes in the page (e.g. to "/login"), so "/index.html" stands for any app
+// URL that is not one of the two small pages.
+function showsPage(url, suffix) {
+  if (suffix !== "/index.html") return url.endsWith(suffix);
+  return url.startsWith("tovira://localhost/") && !/desktop-search|sticky-note/.test(url);
+}
+
+// Switches to the window showing the page `suffix`.
 export async function switchToPage(driver, suffix) {
   return eventually(async () => {
     for (const handle of await driver.getAllWindowHandles()) {
       await driver.switchTo().window(handle);
-      if ((await driver.getCurrentUrl()).endsWith(suffix)) return handle;
+      if (showsPage(await driver.getCurrentUrl(), suffix)) return handle;
     }
     return null;
   }, `a window showing ${suffix}`);
