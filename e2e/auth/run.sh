@@ -26,7 +26,7 @@ trap cleanup EXIT
 
 # A stack that already runs (make run) is used as it is.
 if ! curl -fs -m 2 "$issuer/.well-known/openid-configuration" >/dev/null; then
-  npm --prefix "$root/devstack" start >"$work/devstack.log" 2>&1 &
+  node "$root/devstack/src/main.js" >"$work/devstack.log" 2>&1 &
   devstack_pid=$!
   node "$root/devstack/scripts/wait-ready.js" 60 || { cat "$work/devstack.log" >&2; exit 1; }
 fi
