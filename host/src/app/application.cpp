@@ -144,9 +144,8 @@ int run_application(const BackendFactory& make_backend, LaunchInfo launch) {
   auto built = build_application(make_backend, std::move(launch));
   if (auto* code = std::get_if<int>(&built)) return *code;
   auto& app = *std::get<std::unique_ptr<AppContext>>(built);
-  int code = app.backend.framework->run([&app] { on_ready(app); });
-  (void)app.backend.window_state->save_all();
-  return code;
+  // The framework lets the services finish their exit work (window state) before it returns.
+  return app.backend.framework->run([&app] { on_ready(app); });
 }
 
 }  // namespace tovira::app
