@@ -22,8 +22,15 @@ export function freshHome() {
     XDG_CACHE_HOME: join(home, "cache"),
     XDG_STATE_HOME: join(home, "state"),
   };
-  const cleanup = () =>
-    rmSync(home, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
+  // Web processes may still write their caches while they go away; a leftover temp folder is
+  // harmless, a thrown error here would fail a run that passed.
+  const cleanup = () => {
+    try {
+      rmSync(home, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
+    } catch (error) {
+      console.error(`left ${home} behind: ${error.code}`);
+    }
+  };
   return { home, env, cleanup };
 }
 
