@@ -43,11 +43,21 @@ bool is_valid_event_name(std::string_view name) {
   return true;
 }
 
+static Status check_event_name(std::string_view event) {
+  if (is_valid_event_name(event)) return {};
+  return fail("Event name must include only alphanumeric characters, `-`, `/`, `:` and `_`.");
+}
+
 Status emit_event(platform::Framework& framework, std::string_view label, std::string_view event,
                   const Json& payload) {
-  if (!is_valid_event_name(event))
-    return fail("Event name must include only alphanumeric characters, `-`, `/`, `:` and `_`.");
+  if (auto checked = check_event_name(event); !checked) return checked;
   return framework.emit(label, event, payload);
+}
+
+Status emit_event_to_all(platform::Framework& framework, std::string_view event,
+                         const Json& payload) {
+  if (auto checked = check_event_name(event); !checked) return checked;
+  return framework.emit_all(event, payload);
 }
 
 }  // namespace tovira::app

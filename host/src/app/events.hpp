@@ -18,4 +18,8 @@ bool is_valid_event_name(std::string_view name);
 Status emit_event(platform::Framework& framework, std::string_view label, std::string_view event,
                   const Json& payload);
 
+// Checks the name, then delivers the payload to every window.
+Status emit_event_to_all(platform::Framework& framework, std::string_view event,
+                         const Json& payload);
+
 }  // namespace tovira::app

@@ -27,18 +27,15 @@ Result<Json> ServiceOperations::handle_event(std::string_view op,
   if (op == "listen" || op == "unlisten") return Json(nullptr);  // the page keeps its listeners
   auto event = string_arg(invocation.args, "event");
   if (!event) return fail(event.error());
-  if (!is_valid_event_name(*event))
-    return fail("Event name must include only alphanumeric characters, `-`, `/`, `:` and `_`.");
+  Status sent;
   if (op == "emit") {
-    if (auto sent = framework_.emit_all(*event, payload_of(invocation.args)); !sent)
-      return fail(sent.error());
-    return Json(nullptr);
+    sent = emit_event_to_all(framework_, *event, payload_of(invocation.args));
+  } else {
+    auto target = string_arg(invocation.args, "target");
+    if (!target) return fail(target.error());
+    sent = emit_event(framework_, *target, *event, payload_of(invocation.args));
   }
-  auto target = string_arg(invocation.args, "target");
-  if (!target) return fail(target.error());
-  if (auto sent = framework_.emit(*target, *event, payload_of(invocation.args)); !sent)
-    return fail(sent.error());
-  return Json(nullptr);
+  return sent ? Result<Json>(nullptr) : fail(sent.error());
 }
 
 void ServiceOperations::handle(platform::Invocation invocation, platform::Reply reply) {
