@@ -1,24 +1,60 @@
-// A scripted stand-in for the desktop host at the bridge boundary. Sign-in commands
-// answer with real tokens from the local identity provider; every call is recorded.
+// A scripted stand-in for the desktop host at the bridge boundary, speaking as the real
+// host does (host-wire.mjs): arguments checked with the host's texts, refusals as plain
+// strings, events delivered to the pages whose window label they name, as {event, payload}.
+// Sign-in commands answer with real tokens from the local identity provider; the desktop
+// commands run on a small model of the host's state; every call is recorded.
 import { signIn } from '../../../devstack/lib/login-client.js';
+import {
+  SERVICE_PREFIX,
+  createDesktopModel,
+  decodeArgs,
+  hostEventMessage,
+  isCommand,
+  labelOf,
+  notAllowed,
+  notFound,
+  rejectionText,
+  serviceAllowed,
+} from './host-wire.mjs';
 
+const HOST_EVENT = 'tovira:host-event';
+
+// The page side mirrors the real bridge's: the same object, events arrive as DOM events
+// carrying {event, payload} as JSON, and subscribing goes through the event service.
 const PAGE_SIDE = `(() => {
+  if (window.__TOVIRA_HOST__) return;
   const listeners = new Map();
-  window.__TOVIRA_HOST__ = {
-    async invoke(name, args) {
-      const answer = await window.__e2eHostInvoke(name, args ?? {});
-      if ('error' in answer) throw new Error(answer.error);
-      return answer.value;
-    },
-    async listen(event, handler) {
-      const set = listeners.get(event) ?? new Set();
-      set.add(handler);
-      listeners.set(event, set);
-      return () => set.delete(handler);
-    },
-    async emit() {},
-    async emitTo() {},
+  const invoke = async (name, args) => {
+    const answer = await window.__e2eHostInvoke(name, args === undefined ? {} : args);
+    if ('error' in answer) throw answer.error;
+    return answer.value;
   };
+  document.addEventListener(${JSON.stringify(HOST_EVENT)}, (e) => {
+    let m;
+    try { m = JSON.parse(e.detail); } catch { return; }
+    for (const handler of [...(listeners.get(m.event) ?? [])]) {
+      try { handler({ event: m.event, payload: m.payload }); } catch (err) { console.error(err); }
+    }
+  });
+  const listen = async (event, handler) => {
+    await invoke('plugin:event|listen', { event });
+    if (!listeners.has(event)) listeners.set(event, new Set());
+    const entry = (message) => handler(message);
+    listeners.get(event).add(entry);
+    return () => {
+      const set = listeners.get(event);
+      if (!set || !set.delete(entry)) return;
+      invoke('plugin:event|unlisten', { event }).catch(() => {});
+    };
+  };
+  const host = Object.freeze({
+    invoke,
+    listen,
+    emit: (event, payload) => invoke('plugin:event|emit', { event, payload: payload ?? null }),
+    emitTo: (target, event, payload) =>
+      invoke('plugin:event|emit_to', { target, event, payload: payload ?? null }),
+  });
+  Object.defineProperty(window, '__TOVIRA_HOST__', { value: host, enumerable: false });
 })();`;
 
 function userOf(tokens) {
@@ -33,13 +69,41 @@ export class HostStandIn {
   staleAccessToken = false;
   /** When set, a refresh hands out a refused token too, as if the session had ended elsewhere. */
   refreshRefused = false;
+  /** Answers of service operations by name ("plugin:updater|check"), each given the args. */
+  services = {};
+  #context = null;
+  #desktop;
 
   constructor(account) {
     this.account = account;
+    this.#desktop = createDesktopModel((label, event, payload) => {
+      void this.emitTo(label, event, payload);
+    });
+  }
+
+  /** The host's desktop state: pending document, settings, search window, sticky notes. */
+  get desktop() {
+    return this.#desktop.model;
   }
 
   callsOf(name) {
     return this.calls.filter((call) => call.name === name).map((call) => call.args);
+  }
+
+  /** Sends an event to every open page whose window label is `label`, as the host does. */
+  async emitTo(label, event, payload = null) {
+    const detail = JSON.stringify(hostEventMessage(event, payload));
+    const pages = (this.#context?.pages() ?? []).filter((page) => labelOf(page.url()) === label);
+    await Promise.all(
+      pages.map((page) =>
+        page
+          .evaluate(
+            ([name, text]) => document.dispatchEvent(new CustomEvent(name, { detail: text })),
+            [HOST_EVENT, detail],
+          )
+          .catch(() => {}),
+      ),
+    );
   }
 
   async #signIn() {
@@ -47,7 +111,7 @@ export class HostStandIn {
     this.session = { tokens, user: userOf(tokens) };
   }
 
-  async #answer(name) {
+  async #auth(name) {
     switch (name) {
       case 'desktop_auth_session':
         return this.session && { user: this.session.user };
@@ -67,23 +131,49 @@ export class HostStandIn {
         this.session = null;
         return null;
       default:
-        return null;
+        return undefined;
     }
   }
 
-  async handle(name, args) {
+  async #service(name, args, label) {
+    if (!serviceAllowed(name, label)) throw notAllowed(name);
+    if (name in this.services) return this.services[name](args, label);
+    if (name === 'plugin:event|emit') {
+      for (const page of new Set((this.#context?.pages() ?? []).map((p) => labelOf(p.url())))) {
+        await this.emitTo(page, args.event, args.payload);
+      }
+    }
+    if (name === 'plugin:event|emit_to') await this.emitTo(args.target, args.event, args.payload);
+    if (name.startsWith('plugin:event|')) return null;
+    throw notFound(name);
+  }
+
+  async #answer(name, sent, label) {
+    if (name.startsWith(SERVICE_PREFIX)) return this.#service(name, sent, label);
+    if (!isCommand(name)) throw notFound(name);
+    const { args, error } = decodeArgs(name, sent);
+    if (error !== undefined) throw error;
+    const auth = await this.#auth(name);
+    if (auth !== undefined) return auth;
+    const answer = this.#desktop.answers[name];
+    return answer ? answer(args) : null;
+  }
+
+  /** Answers one call as the host would for a window with `label`. */
+  async handle(name, args, label = 'main') {
     this.calls.push({ name, args });
     try {
-      return { value: await this.#answer(name) };
+      return { value: await this.#answer(name, args ?? {}, label) };
     } catch (error) {
-      return { error: error instanceof Error ? error.message : String(error) };
+      return { error: rejectionText(error) };
     }
   }
 
   /** Installs the stand-in in a browser context before any page script runs. */
   async install(context) {
-    await context.exposeBinding('__e2eHostInvoke', (_source, name, args) =>
-      this.handle(name, args),
+    this.#context = context;
+    await context.exposeBinding('__e2eHostInvoke', (source, name, args) =>
+      this.handle(name, args, labelOf(source.page.url())),
     );
     await context.addInitScript({ content: PAGE_SIDE });
   }

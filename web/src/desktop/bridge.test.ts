@@ -76,7 +76,7 @@ describe('inside the host', () => {
     installFakeHost({
       desktop_auth_login: () => Promise.reject(new Error('provedor indisponível')),
     });
-    await expect(auth.desktopAuthLogin()).rejects.toThrow('provedor indisponível');
+    await expect(auth.desktopAuthLogin()).rejects.toBe('provedor indisponível');
   });
 
   it('delivers host events to the subscriber until it unsubscribes', async () => {
@@ -100,16 +100,31 @@ describe('inside the host', () => {
     await expect(checkForUpdate()).resolves.toEqual(expected);
   });
 
-  it.each([
-    [null, ['plugin:updater|check']],
-    [
-      { version: '0.16.0' },
-      ['plugin:updater|check', 'plugin:updater|download_and_install', 'plugin:process|restart'],
-    ],
-  ])('install with check answer %j calls %j', async (answer, names) => {
-    const host = installFakeHost({ 'plugin:updater|check': answer });
+  it('install without an update found stops after the check', async () => {
+    const host = installFakeHost({ 'plugin:updater|check': null });
     await installUpdate();
-    expect(host.calls.map((call) => call.name)).toEqual(names);
+    expect(host.calls.map((call) => call.name)).toEqual(['plugin:updater|check']);
+  });
+
+  it('install that returns asks for a restart, which the host refuses', async () => {
+    const host = installFakeHost({ 'plugin:updater|check': { version: '0.16.0' } });
+    await expect(installUpdate()).rejects.toBe('Command plugin:process|restart not allowed by ACL');
+    expect(host.calls.map((call) => call.name)).toEqual([
+      'plugin:updater|check',
+      'plugin:updater|download_and_install',
+      'plugin:process|restart',
+    ]);
+  });
+
+  it('hands listeners the payload and ignores hand-offs without both ids', async () => {
+    const host = installFakeHost();
+    const seen: unknown[] = [];
+    await events.onOpenDocument((document) => seen.push(document));
+    for (const payload of [null, { workspaceId: 'w' }, { workspaceId: '', documentId: 'd' }]) {
+      host.emit('desktop:open-document', payload);
+    }
+    host.emit('desktop:open-document', { workspaceId: 'w', documentId: 'd', extra: 1 });
+    expect(seen).toEqual([{ workspaceId: 'w', documentId: 'd' }]);
   });
 });
 

@@ -1,6 +1,6 @@
 import { loadCommandBindings } from './bindings';
 import { isDesktopHost } from './host';
-import type { DesktopDocument, DesktopSettings } from './types';
+import { type DesktopDocument, type DesktopSettings, readDesktopDocument } from './types';
 
 async function hostCall<T>(name: string, args: Record<string, unknown>, outside: T): Promise<T> {
   if (!isDesktopHost()) return outside;
@@ -30,8 +30,8 @@ export const hideDesktopSearch = () => hostAction('hide_desktop_search');
 export const openDesktopDocument = ({ workspaceId, documentId }: DesktopDocument) =>
   hostAction('open_desktop_document', { workspaceId, documentId });
 
-export const takePendingDesktopDocument = () =>
-  hostCall<DesktopDocument | null>('take_pending_desktop_document', {}, null);
+export const takePendingDesktopDocument = async () =>
+  readDesktopDocument(await hostCall<unknown>('take_pending_desktop_document', {}, null));
 
 export const clearPendingDesktopDocument = () => hostAction('clear_pending_desktop_document');
 

@@ -1,9 +1,18 @@
 export type Unlisten = () => void;
 
-/** The object the desktop host places on every window before any page script runs. */
+/** What a listener receives from the host: the event's name and its JSON payload (null when none). */
+export interface HostEvent {
+  event: string;
+  payload: unknown;
+}
+
+/**
+ * The object the desktop host places on every window before any page script runs.
+ * A refused call rejects with the host's message as a plain string, not an Error.
+ */
 export interface ToviraHost {
   invoke(name: string, args?: Record<string, unknown>): Promise<unknown>;
-  listen(event: string, handler: (payload: unknown) => void): Promise<Unlisten>;
+  listen(event: string, handler: (message: HostEvent) => void): Promise<Unlisten>;
   emit(event: string, payload?: unknown): Promise<void>;
   emitTo(label: string, event: string, payload?: unknown): Promise<void>;
 }

@@ -1,6 +1,6 @@
-import { requireHost, type Unlisten } from '../host';
+import { type HostEvent, requireHost, type Unlisten } from '../host';
 
-export function listen(event: string, handler: (payload: unknown) => void): Promise<Unlisten> {
+export function listen(event: string, handler: (message: HostEvent) => void): Promise<Unlisten> {
   return requireHost().listen(event, handler);
 }
 

@@ -1,0 +1,121 @@
+// Contract cases of the host as a page of the main window meets it. Each case runs inside
+// the page with the page's host object and gives what it observed; the same cases run
+// against the unit tests' fake, the browser tests' stand-in and the real host, so the
+// stand-ins cannot drift from what the host speaks. Case bodies are sent into pages as
+// source text: they use nothing but their argument.
+
+export const HOST_CONTRACT = [
+  {
+    name: 'an unknown command is refused with a plain string naming it',
+    run: async (host) => {
+      try {
+        return { resolved: await host.invoke('nope', {}) };
+      } catch (error) {
+        return { type: typeof error, text: String(error) };
+      }
+    },
+    expected: { type: 'string', text: 'Command nope not found' },
+  },
+  {
+    name: 'command names match exactly, case included',
+    run: async (host) => host.invoke('Take_pending_desktop_document', {}).catch(String),
+    expected: 'Command Take_pending_desktop_document not found',
+  },
+  {
+    name: 'a missing argument is refused before the command runs',
+    run: async (host) =>
+      host.invoke('open_desktop_document', { workspaceId: 'ws-contract' }).catch(String),
+    expected:
+      'invalid args `documentId` for command `open_desktop_document`: ' +
+      'command open_desktop_document missing required key documentId',
+  },
+  {
+    name: 'an argument of the wrong type is refused',
+    run: async (host) =>
+      host
+        .invoke('open_desktop_document', { workspaceId: 'ws-contract', documentId: 7 })
+        .catch(String),
+    expected:
+      'invalid args `documentId` for command `open_desktop_document`: ' +
+      'invalid type: integer `7`, expected a string',
+  },
+  {
+    name: 'with nothing pending the hand-off answers null, whatever members are sent',
+    run: async (host) => {
+      await host.invoke('clear_pending_desktop_document', {});
+      return host.invoke('take_pending_desktop_document', { extra: true });
+    },
+    expected: null,
+  },
+  {
+    name: 'a handed-off document reaches a listener as {event, payload} and is taken once',
+    run: async (host) => {
+      let stop = () => {};
+      const heard = new Promise((resolve) => {
+        host.listen('desktop:open-document', resolve).then((unlisten) => (stop = unlisten));
+        setTimeout(() => resolve('no event within 5 s'), 5000);
+      });
+      await new Promise((resolve) => setTimeout(resolve, 50));
+      await host.invoke('open_desktop_document', {
+        workspaceId: 'ws-contract',
+        documentId: 'doc-contract',
+      });
+      const message = await heard;
+      stop();
+      return {
+        message,
+        members: typeof message === 'object' ? Object.keys(message) : [],
+        payloadText: JSON.stringify(message?.payload),
+        first: await host.invoke('take_pending_desktop_document', {}),
+        second: await host.invoke('take_pending_desktop_document', {}),
+      };
+    },
+    expected: {
+      message: {
+        event: 'desktop:open-document',
+        payload: { workspaceId: 'ws-contract', documentId: 'doc-contract' },
+      },
+      members: ['event', 'payload'],
+      payloadText: '{"workspaceId":"ws-contract","documentId":"doc-contract"}',
+      first: { workspaceId: 'ws-contract', documentId: 'doc-contract' },
+      second: null,
+    },
+  },
+  {
+    name: 'an event sent to the window without a payload arrives with payload null, until unlistened',
+    run: async (host) => {
+      const heard = [];
+      const stop = await host.listen('contract:ping', (message) => heard.push(message));
+      await host.emitTo('main', 'contract:ping');
+      await new Promise((resolve) => setTimeout(resolve, 300));
+      stop();
+      await host.emitTo('main', 'contract:ping', { late: true });
+      await new Promise((resolve) => setTimeout(resolve, 300));
+      return heard;
+    },
+    expected: [{ event: 'contract:ping', payload: null }],
+  },
+  {
+    name: 'the desktop settings have their three members in order, each of its kind',
+    run: async (host) => {
+      const settings = await host.invoke('get_desktop_settings', {});
+      const { searchShortcut, shortcutIssue, autostartEnabled } = settings;
+      return {
+        members: Object.keys(settings),
+        searchShortcut: searchShortcut === null || typeof searchShortcut === 'string',
+        shortcutIssue: shortcutIssue === null || shortcutIssue === 'unavailable',
+        autostartEnabled: typeof autostartEnabled === 'boolean',
+      };
+    },
+    expected: {
+      members: ['searchShortcut', 'shortcutIssue', 'autostartEnabled'],
+      searchShortcut: true,
+      shortcutIssue: true,
+      autostartEnabled: true,
+    },
+  },
+];
+
+/** The source text of an expression that runs a case in a page and gives its promise. */
+export const caseSource = (contractCase) =>
+  `(${contractCase.run.toString()})(window.__TOVIRA_HOST__)`;

@@ -1,0 +1,41 @@
+export declare const COMMAND_ARGS: Record<
+  string,
+  [string, 'string' | 'boolean' | 'string-or-null'][]
+>;
+export declare function isCommand(name: string): boolean;
+export declare function notFound(name: string): string;
+export declare function notAllowed(name: string): string;
+export declare function decodeArgs(
+  name: string,
+  args: unknown,
+): { args: Record<string, unknown>; error?: undefined } | { error: string; args?: undefined };
+export declare const SERVICE_PREFIX: string;
+export declare function serviceAllowed(name: string, label: string): boolean;
+export declare function labelOf(url: string): string;
+export declare function hostEventMessage(
+  event: string,
+  payload: unknown,
+): { event: string; payload: unknown };
+export declare function rejectionText(error: unknown): string;
+export declare const DEFAULT_SHORTCUT: string;
+export interface DesktopModel {
+  pending: { workspaceId: string; documentId: string } | null;
+  shortcut: string | null;
+  shortcutIssue: boolean;
+  autostart: boolean;
+  autostartRefused: boolean;
+  refusedShortcuts: Set<string>;
+  searchVisible: boolean;
+  locale: string;
+  stickyNotes: Map<
+    string,
+    { workspaceId: string; documentId: string; pinned: boolean; open: boolean }
+  >;
+}
+export declare function createDesktopModel(
+  deliver: (label: string, event: string, payload: unknown) => void,
+): {
+  model: DesktopModel;
+  answers: Record<string, (args: Record<string, unknown>) => unknown>;
+  showSearch(): void;
+};
