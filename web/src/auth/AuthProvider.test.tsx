@@ -6,7 +6,8 @@ import { SIGNED_IN, renderWithProviders } from '../test/render';
 import { assignWindowLocation } from '../ui/window-location';
 import { type AuthState, useAuth } from './auth-context';
 import { getAuthHeaders } from './auth-headers';
-import { registerCollaborationConnection } from './sign-out-hooks';
+import * as signOutHooks from './sign-out-hooks';
+import { registerCollaborationConnection, registerImageLoad } from './sign-out-hooks';
 
 vi.mock('../ui/window-location', () => ({
   assignWindowLocation: vi.fn(),
@@ -85,6 +86,37 @@ describe('AuthProvider in the host', () => {
     expect(host.callsOf('desktop_auth_logout')).toHaveLength(1);
     expect(Object.keys(localStorage)).toEqual(['tovira:poc:page:user-bruno:doc-1']);
     expect(assignWindowLocation).toHaveBeenCalledExactlyOnceWith('/login');
+    expect(state()).toBe('none|false|');
+  });
+
+  it.each([
+    [
+      'local storage fails',
+      () =>
+        vi.spyOn(Storage.prototype, 'key').mockImplementation(() => {
+          throw new DOMException('denied', 'SecurityError');
+        }),
+    ],
+    [
+      'a clean-up throws',
+      () => {
+        registerImageLoad(() => {
+          throw new Error('image');
+        });
+        vi.spyOn(signOutHooks, 'closeCollaborationConnections').mockImplementation(() => {
+          throw new Error('socket');
+        });
+      },
+    ],
+  ])('logout still signs out in the host when %s', async (_name, breakIt) => {
+    const host = installFakeHost(SIGNED_IN);
+    localStorage.setItem('tovira:poc:page:user-ana:doc-1', '{}');
+    renderWithProviders(<Probe />);
+    await waitFor(() => expect(state()).toBe('user-ana|true|'));
+    breakIt();
+    await act(() => auth.logout());
+    expect(host.callsOf('desktop_auth_logout')).toHaveLength(1);
+    expect(assignWindowLocation).toHaveBeenCalledWith('/login');
     expect(state()).toBe('none|false|');
   });
 

@@ -75,7 +75,11 @@ export function AuthProvider({ children }: { children: ReactNode }) {
 
   useEffect(() => {
     const expire = () => {
-      closeCollaborationConnections();
+      try {
+        closeCollaborationConnections();
+      } catch {
+        // The host's sign-out below matters more than a connection that would not close.
+      }
       setSession({ isLoading: false, user: null, error: SESSION_EXPIRED_TEXT });
       desktopAuthLogout().catch(() => {});
     };
@@ -95,17 +99,23 @@ export function AuthProvider({ children }: { children: ReactNode }) {
     if (signingOut.current) return;
     signingOut.current = true;
     setSigningOut(true);
-    try {
-      if (user) removeUserDrafts(user.sub);
-      cancelImageLoads();
-      closeCollaborationConnections();
-      await desktopAuthLogout();
-    } catch {
-      // Signing out locally goes on whatever the host answered.
-    } finally {
-      setSession({ isLoading: false, user: null, error: null });
-      assignWindowLocation('/login');
+    // Each clean-up runs on its own: a failing one must never keep the host's sign-out from
+    // running, or the login page would sign the user straight back in.
+    const steps = [
+      () => user && removeUserDrafts(user.sub),
+      cancelImageLoads,
+      closeCollaborationConnections,
+    ];
+    for (const step of steps) {
+      try {
+        step();
+      } catch {
+        // Local clean-up is best effort.
+      }
     }
+    await desktopAuthLogout().catch(() => {});
+    setSession({ isLoading: false, user: null, error: null });
+    assignWindowLocation('/login');
   }, [user, setSession]);
 
   const value = useMemo<AuthState>(
