@@ -38,6 +38,10 @@ describe('plurals', () => {
   });
   withTexts('en', 'keys', { 'test.items_one': 'one item', 'test.items_other': '{{count}} items' });
   withTexts('es', 'keys', { 'test.items_one': 'un elemento' });
+  withTexts('es', 'keys', { 'test.things_other': '{{count}} cosas' });
+  withTexts('pt-BR', 'keys', { 'test.things_one': '{{count}} coisa' });
+  withTexts('pt-BR', 'ui', { Arquivo_one: '{{count}} arquivo' });
+  withTexts('en', 'ui', { Arquivo_other: '{{count}} files' });
 
   it.each([
     ['pt-BR', 0, 'nenhum item'],
@@ -51,6 +55,15 @@ describe('plurals', () => {
   ])('%s with count %i', async (language, count, expected) => {
     await i18n.changeLanguage(language);
     expect(t('test.items' as never, { count })).toBe(expected);
+  });
+
+  it("takes the language's own _other before pt-BR's category form", async () => {
+    await i18n.changeLanguage('es');
+    expect(t('test.things' as never, { count: 1 })).toBe('1 cosas');
+    await i18n.changeLanguage('en');
+    expect(tr('Arquivo', { count: 1 })).toBe('1 files');
+    await i18n.changeLanguage('pt-BR');
+    expect(tr('Arquivo', { count: 1 })).toBe('1 arquivo');
   });
 });
 

@@ -62,12 +62,28 @@ export function currentLanguage(): Language {
   return normalizeLanguage(i18n.language) ?? DEFAULT_LANGUAGE;
 }
 
+/**
+ * With a numeric count, the current language's own forms come first: "_zero" (for 0 only),
+ * then its plural category, then "_other"; only when it has none of them does the look-up
+ * fall back to pt-BR. (The library alone would take pt-BR's category form before the current
+ * language's "_other".)
+ */
+function pluralKey(ns: 'keys' | 'ui', key: string, params?: TextParams): string {
+  const count = params?.count;
+  if (typeof count !== 'number') return key;
+  const language = currentLanguage();
+  const category = new Intl.PluralRules(language).select(count);
+  const suffixes = [...(count === 0 ? ['_zero'] : []), `_${category}`, '_other'];
+  const own = suffixes.find((suffix) => i18n.getResource(language, ns, key + suffix) !== undefined);
+  return own ? key + own : key;
+}
+
 /** A built-in keyed text; missing keys fall back to pt-BR, then to the key itself. */
 export function t(key: TextKey, params?: TextParams): string {
-  return i18n.t(key, { ns: 'keys', ...params });
+  return i18n.t(pluralKey('keys', key, params), { ns: 'keys', ...params });
 }
 
 /** A text written in Portuguese, shown in the current language when the dictionary has it. */
 export function tr(text: string, params?: TextParams): string {
-  return i18n.t(text, { ns: 'ui', ...params });
+  return i18n.t(pluralKey('ui', text, params), { ns: 'ui', ...params });
 }
