@@ -6,6 +6,10 @@ BUILD      ?= build/release
 BUILD_ASAN ?= build/asan
 BUILD_DEV  ?= build/dev
 CMAKE_FLAGS ?=
+# The deployment's workspace API origin: the web build calls it and the host's content policy
+# admits it. One value for both halves; the host's build refuses a web client built for another.
+TOVIRA_API_ORIGIN ?= http://localhost:5000
+export TOVIRA_API_ORIGIN
 JOBS ?= $(shell nproc)
 
 .PHONY: setup web host host-asan run dev devstack test test-host test-asan test-web test-devstack \
@@ -18,11 +22,11 @@ web: setup
 	@npm --prefix web run build --silent
 
 host: web
-	@cmake -S host -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVIRA_WERROR=ON $(CMAKE_FLAGS) >/dev/null
+	@cmake -S host -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVIRA_WERROR=ON -DTOVIRA_API_ORIGIN=$(TOVIRA_API_ORIGIN) $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
 host-asan: web
-	@cmake -S host -B $(BUILD_ASAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOVIRA_SANITIZE=ON -DTOVIRA_WERROR=ON -DTOVIRA_BUILD_GTK=OFF $(CMAKE_FLAGS) >/dev/null
+	@cmake -S host -B $(BUILD_ASAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOVIRA_SANITIZE=ON -DTOVIRA_WERROR=ON -DTOVIRA_BUILD_GTK=OFF -DTOVIRA_API_ORIGIN=$(TOVIRA_API_ORIGIN) $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BUILD_ASAN) -j $(JOBS)
 
 # Starts the local stack and the app; the stack stops when the app ends.
@@ -31,7 +35,7 @@ run: host
 
 # Development build: pages from the Vite dev server with live reload.
 dev: setup
-	@cmake -S host -B $(BUILD_DEV) -G Ninja -DTOVIRA_DEV_MODE=ON >/dev/null && cmake --build $(BUILD_DEV) -j $(JOBS)
+	@cmake -S host -B $(BUILD_DEV) -G Ninja -DTOVIRA_DEV_MODE=ON -DTOVIRA_API_ORIGIN=$(TOVIRA_API_ORIGIN) >/dev/null && cmake --build $(BUILD_DEV) -j $(JOBS)
 	@scripts/run-dev $(BUILD_DEV)/tovira-desktop
 
 # Only the local stack, for using the web client in a browser (npm --prefix web run dev).

@@ -2,12 +2,19 @@ import { fileURLToPath } from 'node:url';
 import react from '@vitejs/plugin-react';
 import { defineConfig } from 'vitest/config';
 import { bootScriptPlugin } from './build/boot-script-plugin.ts';
+import { apiOrigin, deploymentRecordPlugin } from './build/deployment.ts';
 
 const here = (path: string) => fileURLToPath(new URL(path, import.meta.url));
+const origin = apiOrigin();
 
 export default defineConfig({
   base: '/',
-  plugins: [react(), bootScriptPlugin(here('./src/boot/theme-and-language.js'))],
+  plugins: [
+    react(),
+    bootScriptPlugin(here('./src/boot/theme-and-language.js')),
+    deploymentRecordPlugin(origin),
+  ],
+  define: { __TOVIRA_API_BASE__: JSON.stringify(`${origin}/api`) },
   build: {
     outDir: '../dist',
     emptyOutDir: true,

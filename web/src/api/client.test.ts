@@ -154,7 +154,6 @@ describe('request shape', () => {
   it.each([
     ['http://localhost:5000/api/', 'http://localhost:5000/api'],
     ['https://api.example.test/api///', 'https://api.example.test/api'],
-    [undefined, 'http://localhost:5000/api'],
   ])('base URL %s becomes %s', (value, expected) => {
     expect(normalizeBaseUrl(value)).toBe(expected);
   });
