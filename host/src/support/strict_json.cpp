@@ -1,9 +1,12 @@
 #include "support/strict_json.hpp"
 
+#include <unordered_map>
+
 namespace tovira::support {
 namespace {
 
-// Builds the document from parser events, noting repeated names of the top-level object.
+// Builds the document from parser events. Each open object indexes its names in a hash map,
+// so a repeated name is found without scanning the (ordered, vector-backed) object.
 class DocumentBuilder {
  public:
   using number_integer_t = Json::number_integer_t;
@@ -12,7 +15,7 @@ class DocumentBuilder {
   using string_t = Json::string_t;
   using binary_t = Json::binary_t;
 
-  explicit DocumentBuilder(StrictJson& doc) : doc_(doc) {}
+  DocumentBuilder(StrictJson& doc, const JsonLimits& limits) : doc_(doc), limits_(limits) {}
 
   bool null() { return put(nullptr); }
   bool boolean(bool v) { return put(v); }
@@ -28,9 +31,7 @@ class DocumentBuilder {
   bool end_array() { return close(); }
 
   bool key(string_t& name) {
-    Json& object = *stack_.back();
-    if (stack_.size() == 1 && object.contains(name)) doc_.repeated_members.insert(name);
-    slot_ = &object[name];
+    stack_.back().key = std::move(name);
     return true;
   }
 
@@ -45,35 +46,65 @@ class DocumentBuilder {
   const std::string& error() const { return error_; }
 
  private:
+  struct Open {
+    Json* container;
+    std::unordered_map<std::string, std::size_t> names;  // objects: name -> member index
+    std::string key;                                      // objects: the name being read
+  };
+
+  // Where the next value goes; nullptr once a repeated name is refused.
   Json* place(Json value) {
     if (stack_.empty()) {
       doc_.value = std::move(value);
       return &doc_.value;
     }
-    Json& parent = *stack_.back();
-    if (parent.is_array()) {
-      parent.push_back(std::move(value));
-      return &parent.back();
+    Open& parent = stack_.back();
+    if (parent.container->is_array()) {
+      parent.container->push_back(std::move(value));
+      return &parent.container->back();
     }
-    *slot_ = std::move(value);
-    return slot_;
+    auto& members = parent.container->get_ref<Json::object_t&>();
+    auto [at, added] = parent.names.try_emplace(parent.key, members.size());
+    if (added) {
+      // The base vector's own insert: the ordered map's would search every member first.
+      members.emplace_back(std::move(parent.key), std::move(value));
+      return &members.back().second;
+    }
+    if (!note_repeated(parent.key)) return nullptr;
+    Json& slot = (members.begin() + static_cast<std::ptrdiff_t>(at->second))->second;
+    slot = std::move(value);
+    return &slot;
   }
-  bool put(Json value) {
-    place(std::move(value));
-    return true;
+
+  bool note_repeated(const std::string& name) {
+    if (stack_.size() == 1) doc_.repeated_members.insert(name);
+    if (!doc_.first_repeated_member) doc_.first_repeated_member = name;
+    if (!limits_.refuse_repeated_members) return true;
+    error_ = "duplicate member \"" + name + "\"";
+    return false;
   }
+
+  bool put(Json value) { return place(std::move(value)) != nullptr; }
+
   bool open(Json container) {
-    stack_.push_back(place(std::move(container)));
+    if (stack_.size() >= limits_.max_depth) {
+      error_ = "JSON nested deeper than " + std::to_string(limits_.max_depth) + " levels";
+      return false;
+    }
+    Json* at = place(std::move(container));
+    if (!at) return false;
+    stack_.push_back(Open{at, {}, {}});
     return true;
   }
+
   bool close() {
     stack_.pop_back();
     return true;
   }
 
   StrictJson& doc_;
-  std::vector<Json*> stack_;
-  Json* slot_ = nullptr;
+  const JsonLimits& limits_;
+  std::vector<Open> stack_;
   std::string error_;
 };
 
@@ -91,9 +122,11 @@ std::string invalid_type(const Json& v, std::string_view expected, std::string_v
 
 }  // namespace
 
-Result<StrictJson> parse_strict_json(std::string_view text) {
+Result<StrictJson> parse_strict_json(std::string_view text, JsonLimits limits) {
+  if (limits.max_bytes != 0 && text.size() > limits.max_bytes)
+    return fail("JSON text longer than " + std::to_string(limits.max_bytes) + " bytes");
   StrictJson doc;
-  DocumentBuilder builder(doc);
+  DocumentBuilder builder(doc, limits);
   if (!Json::sax_parse(text, &builder, nlohmann::detail::input_format_t::json, true))
     return fail(builder.error().empty() ? "invalid JSON" : builder.error());
   return doc;

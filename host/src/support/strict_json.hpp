@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <set>
@@ -12,14 +13,26 @@
 
 namespace tovira::support {
 
-// One JSON document with nothing but white space after it. Besides the value it remembers the
-// names given more than once in the top-level object (the value keeps the last of them).
-struct StrictJson {
-  Json value;
-  std::set<std::string, std::less<>> repeated_members;
+// Deeper documents are refused: the value stays shallow enough that copying or destroying it
+// never exhausts the stack.
+inline constexpr std::size_t kMaxJsonDepth = 128;
+
+struct JsonLimits {
+  std::size_t max_depth = kMaxJsonDepth;  // arrays and objects open at once, at most
+  std::size_t max_bytes = 0;              // 0 = no bound on the text's length
+  bool refuse_repeated_members = false;   // a name given twice in any object fails the parse
 };
 
-Result<StrictJson> parse_strict_json(std::string_view text);
+// One JSON document with nothing but white space after it. Besides the value it remembers the
+// names given more than once (each object keeps the last value given for a name).
+struct StrictJson {
+  Json value;
+  std::set<std::string, std::less<>> repeated_members;  // of the top-level object
+  std::optional<std::string> first_repeated_member;     // in any object, at any depth
+};
+
+// Parses outside input in time linear in its length, within `limits`.
+Result<StrictJson> parse_strict_json(std::string_view text, JsonLimits limits = {});
 
 // Typed access to the members of a top-level JSON object, for decoding documents of a fixed
 // shape: unknown members are ignored, a known member given twice is an error.

@@ -29,14 +29,16 @@ TEST(BridgeMessage, AcceptsCallsAndRefusesEverythingElse) {
            "", "nope", "[]", "\"s\"", R"({"args":{}})", R"({"name":7})", R"({"name":""})",
            R"({"name":"x","args":[1]})", R"({"name":"x","args":"a"})", R"({"name":"x"}garbage)",
            R"({"name":"x","args":{"d":)" + deep + "}}",
+           R"({"name":"x","args":{"d":)" + std::string(100000, '[') + "}}",
+           R"({"name":"x","name":"y"})", R"({"name":"x","args":{"a":1,"a":2}})",
            R"({"name":")" + std::string(300, 'n') + "\"}",
            R"({"name":"x","args":{"b":")" + std::string(kMaxMessageBytes, 'b') + "\"}}"}) {
     auto refused = parse_bridge_message(bad);
     ASSERT_FALSE(refused) << bad.substr(0, 60);
     EXPECT_TRUE(refused.error().starts_with("invalid message")) << refused.error();
   }
-  EXPECT_EQ(json_nesting_depth(R"({"a":"[[[{{{","b":[[1]]})"), 3);
-  EXPECT_EQ(json_nesting_depth(R"(["\"]"])"), 1);
+  // Brackets inside strings do not count towards the depth.
+  EXPECT_TRUE(parse_bridge_message(R"({"name":"x","args":{"s":")" + std::string(100, '[') + "\"}}"));
 }
 
 TEST(Accelerator, ParsesShortcutTexts) {

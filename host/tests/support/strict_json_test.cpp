@@ -19,6 +19,60 @@ TEST(StrictJson, RefusesTrailingTextAndTruncation) {
     EXPECT_FALSE(parse_strict_json(bad).has_value()) << bad;
 }
 
+std::string nested(std::size_t depth, std::string_view inner = "0") {
+  std::string text;
+  for (std::size_t i = 0; i < depth; ++i) text += i % 2 ? "{\"k\":" : "[";
+  text += inner;
+  for (std::size_t i = depth; i-- > 0;) text += i % 2 ? "}" : "]";
+  return text;
+}
+
+TEST(StrictJson, BoundsNesting) {
+  auto deepest = parse_strict_json(nested(kMaxJsonDepth));
+  ASSERT_TRUE(deepest.has_value()) << deepest.error();
+  Json copy = deepest->value;  // copying and destroying stay within the stack
+  EXPECT_EQ(copy, deepest->value);
+  for (std::size_t depth : {kMaxJsonDepth + 1, std::size_t{100000}}) {
+    auto refused = parse_strict_json(nested(depth));
+    ASSERT_FALSE(refused.has_value()) << depth;
+    EXPECT_EQ(refused.error(), "JSON nested deeper than 128 levels");
+  }
+  EXPECT_FALSE(parse_strict_json("[[[1]]]", {.max_depth = 2}).has_value());
+  EXPECT_TRUE(parse_strict_json("[[1]]", {.max_depth = 2}).has_value());
+}
+
+TEST(StrictJson, WideObjectsKeepOrderAndLastValue) {
+  std::string text = "{";
+  for (int i = 0; i < 50000; ++i) text += "\"m" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+  text += R"("m7":"again","last":true})";
+  auto doc = parse_strict_json(text).value();
+  ASSERT_EQ(doc.value.size(), 50001u);
+  EXPECT_EQ(doc.value.begin().key(), "m0");
+  EXPECT_EQ(doc.value["m7"], "again");
+  EXPECT_EQ(doc.value.back(), true);
+  EXPECT_EQ(doc.repeated_members, (std::set<std::string, std::less<>>{"m7"}));
+}
+
+TEST(StrictJson, RepeatedMembersAtAnyDepth) {
+  const std::string text = R"({"a":[{"x":1,"x":{"y":2}}],"b":{"c":1,"c":2}})";
+  auto doc = parse_strict_json(text).value();
+  EXPECT_TRUE(doc.repeated_members.empty());
+  EXPECT_EQ(doc.first_repeated_member, "x");
+  EXPECT_EQ(doc.value["a"][0]["x"]["y"], 2);
+  auto refused = parse_strict_json(text, {.refuse_repeated_members = true});
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error(), "duplicate member \"x\"");
+  EXPECT_TRUE(parse_strict_json(R"({"a":{"x":1},"b":{"x":1}})", {.refuse_repeated_members = true})
+                  .has_value());
+}
+
+TEST(StrictJson, BoundsLength) {
+  EXPECT_TRUE(parse_strict_json("[1,2]", {.max_bytes = 5}).has_value());
+  auto refused = parse_strict_json("[1, 2]", {.max_bytes = 5});
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error(), "JSON text longer than 5 bytes");
+}
+
 struct ReaderCase {
   std::string body;
   bool ok;

@@ -1,30 +1,19 @@
 #include "app/updater/manifest.hpp"
 
-#include <set>
 #include <vector>
+
+#include "support/strict_json.hpp"
 
 namespace tovira::updater {
 namespace {
 
 // Parses JSON, refusing an object that names a member twice (the last would silently win).
 Result<Json> parse_strict(std::string_view body) {
-  std::vector<std::set<std::string>> open_objects;
-  std::string duplicate;
-  auto callback = [&](int, Json::parse_event_t event, Json& parsed) {
-    if (event == Json::parse_event_t::object_start) open_objects.emplace_back();
-    if (event == Json::parse_event_t::object_end) open_objects.pop_back();
-    if (event == Json::parse_event_t::key && !open_objects.empty() &&
-        !open_objects.back().insert(parsed.get<std::string>()).second && duplicate.empty())
-      duplicate = parsed.get<std::string>();
-    return true;
-  };
-  try {
-    auto json = Json::parse(body, callback);
-    if (!duplicate.empty()) return fail("duplicate member \"" + duplicate + "\" in the manifest");
-    return json;
-  } catch (const Json::exception& e) {
-    return fail(e.what());
-  }
+  auto doc = support::parse_strict_json(body);
+  if (!doc) return fail(doc.error());
+  if (doc->first_repeated_member)
+    return fail("duplicate member \"" + *doc->first_repeated_member + "\" in the manifest");
+  return std::move(doc->value);
 }
 
 Result<std::optional<std::string>> optional_string(const Json& object, const char* name) {

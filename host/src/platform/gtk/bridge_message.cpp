@@ -1,6 +1,6 @@
 #include "platform/gtk/bridge_message.hpp"
 
-#include <algorithm>
+#include "support/strict_json.hpp"
 
 namespace tovira::platform::gtk {
 
@@ -10,42 +10,14 @@ constexpr std::size_t kMaxNameBytes = 256;
 
 Result<Json> parse_object(std::string_view text) {
   if (text.size() > kMaxMessageBytes) return fail("invalid message: too large");
-  if (json_nesting_depth(text) > kMaxMessageDepth)
-    return fail("invalid message: nested too deeply");
-  Json parsed = Json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (parsed.is_discarded()) return fail("invalid message: not JSON");
-  if (!parsed.is_object()) return fail("invalid message: not an object");
-  return parsed;
+  auto parsed = support::parse_strict_json(
+      text, {.max_depth = kMaxMessageDepth, .refuse_repeated_members = true});
+  if (!parsed) return fail("invalid message: " + parsed.error());
+  if (!parsed->value.is_object()) return fail("invalid message: not an object");
+  return std::move(parsed->value);
 }
 
 }  // namespace
-
-int json_nesting_depth(std::string_view text) {
-  int depth = 0;
-  int deepest = 0;
-  bool in_string = false;
-  bool escaped = false;
-  for (char c : text) {
-    if (in_string) {
-      if (escaped) {
-        escaped = false;
-      } else if (c == '\\') {
-        escaped = true;
-      } else if (c == '"') {
-        in_string = false;
-      }
-      continue;
-    }
-    if (c == '"') {
-      in_string = true;
-    } else if (c == '[' || c == '{') {
-      deepest = std::max(deepest, ++depth);
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
-  }
-  return deepest;
-}
 
 Result<BridgeCall> parse_bridge_message(std::string_view text) {
   auto message = parse_object(text);

@@ -11,7 +11,7 @@ namespace tovira::platform::gtk {
 
 // Bounds on what a page may send in one call; anything beyond is refused unread.
 inline constexpr std::size_t kMaxMessageBytes = 4 * 1024 * 1024;
-inline constexpr int kMaxMessageDepth = 64;
+inline constexpr std::size_t kMaxMessageDepth = 64;
 
 // One call as the bridge script sends it: the JSON text {"id", "name", "args"}.
 struct BridgeCall {
@@ -20,8 +20,5 @@ struct BridgeCall {
 };
 
 Result<BridgeCall> parse_bridge_message(std::string_view text);
-
-// Nesting depth of arrays and objects in JSON text, ignoring brackets inside strings.
-int json_nesting_depth(std::string_view text);
 
 }  // namespace tovira::platform::gtk

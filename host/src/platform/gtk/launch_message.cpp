@@ -1,6 +1,7 @@
 #include "platform/gtk/launch_message.hpp"
 
 #include "platform/json.hpp"
+#include "support/strict_json.hpp"
 
 namespace tovira::platform::gtk {
 
@@ -11,8 +12,9 @@ std::string encode_launch_message(const LaunchMessage& message) {
 
 Result<LaunchMessage> decode_launch_message(std::string_view text) {
   if (text.size() > kMaxLaunchMessageBytes) return fail("launch message too large");
-  Json parsed = Json::parse(text, nullptr, false);
-  if (!parsed.is_object()) return fail("launch message is not a JSON object");
+  auto doc = support::parse_strict_json(text);
+  if (!doc || !doc->value.is_object()) return fail("launch message is not a JSON object");
+  const Json& parsed = doc->value;
   auto args = parsed.find("args");
   auto cwd = parsed.find("cwd");
   if (args == parsed.end() || !args->is_array() || cwd == parsed.end() || !cwd->is_string()) {

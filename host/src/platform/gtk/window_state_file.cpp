@@ -1,6 +1,7 @@
 #include "platform/gtk/window_state_file.hpp"
 
 #include "platform/json.hpp"
+#include "support/strict_json.hpp"
 
 namespace tovira::platform::gtk {
 
@@ -26,9 +27,9 @@ std::optional<WindowGeometry> geometry_of(const Json& entry) {
 
 GeometryByLabel parse_window_state(std::string_view text) {
   GeometryByLabel windows;
-  Json parsed = Json::parse(text, nullptr, false);
-  if (!parsed.is_object()) return windows;
-  for (const auto& [label, entry] : parsed.items()) {
+  auto parsed = support::parse_strict_json(text);
+  if (!parsed || !parsed->value.is_object()) return windows;
+  for (const auto& [label, entry] : parsed->value.items()) {
     if (auto geometry = geometry_of(entry)) windows.emplace(label, *geometry);
   }
   return windows;
