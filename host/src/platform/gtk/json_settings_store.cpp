@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "platform/gtk/app_folders.hpp"
+#include "support/settings_text.hpp"
 
 namespace tovira::platform::gtk {
 
@@ -28,10 +29,9 @@ Result<Json*> JsonSettingsStore::loaded(std::string_view file) {
   if (in) {
     std::stringstream text;
     text << in.rdbuf();
-    contents = Json::parse(text.str(), nullptr, false);
-    if (contents.is_discarded() || !contents.is_object()) {
-      return fail("invalid JSON in " + path_of(file));
-    }
+    auto parsed = support::parse_settings_text(text.str());
+    if (!parsed) return fail("invalid JSON in " + path_of(file) + ": " + parsed.error());
+    contents = std::move(*parsed);
   }
   return &files_.emplace(std::string(file), std::move(contents)).first->second;
 }
