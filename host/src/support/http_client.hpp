@@ -36,6 +36,7 @@ struct HttpClientOptions {
   std::size_t max_body_bytes = 0;  // 0 = unlimited; larger bodies fail the request
   bool https_only = false;         // refuse plain http, redirects included
   std::string ca_file;             // extra trust anchor (tests); empty = system store
+  std::string proxy;               // a proxy URL; empty = libcurl's default (environment)
 };
 
 // Streaming receipt of a body: the head first, then every chunk. Returning false aborts.

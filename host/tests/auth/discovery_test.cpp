@@ -140,6 +140,15 @@ TEST(Discover, TransportFailuresAndSlowServers) {
   ASSERT_FALSE(timed_out.has_value());
   EXPECT_TRUE(timed_out.error().starts_with("Não foi possível falar com a Brivon: "))
       << timed_out.error();
+
+  // The status counts as soon as the head is complete, even when the body never follows.
+  ScriptedHttpServer stalled([](const ScriptedRequest&) {
+    return ScriptedReply{.status = 503, .body = "down", .body_delay = 10s};
+  });
+  auto unavailable = run_discover(stalled.base_url(), 300ms);
+  ASSERT_FALSE(unavailable.has_value());
+  EXPECT_EQ(unavailable.error(),
+            "O login Brivon respondeu 503 Service Unavailable. Tente novamente.");
 }
 
 }  // namespace

@@ -49,12 +49,12 @@ std::optional<ScriptedRequest> read_request(tcp::socket& socket) {
   return request;
 }
 
-std::string render(const ScriptedReply& reply) {
+std::string render_head(const ScriptedReply& reply) {
   std::string out = "HTTP/1.1 " + std::to_string(reply.status) + " " +
                     std::string(support::reason_phrase(reply.status)) + "\r\n";
   for (const auto& [name, value] : reply.headers) out += name + ": " + value + "\r\n";
-  out += "Content-Length: " + std::to_string(reply.body.size()) + "\r\nConnection: close\r\n\r\n";
-  return out + reply.body;
+  return out + "Content-Length: " + std::to_string(reply.body.size()) +
+         "\r\nConnection: close\r\n\r\n";
 }
 
 }  // namespace
@@ -124,7 +124,9 @@ void ScriptedHttpServer::serve(tcp::socket socket) {
   auto reply = handler_(*request);
   if (reply.delay.count() > 0 && !wait_or_stop(reply.delay)) return;
   asio::error_code ec;
-  asio::write(socket, asio::buffer(render(reply)), ec);
+  asio::write(socket, asio::buffer(render_head(reply)), ec);
+  if (reply.body_delay.count() > 0 && !wait_or_stop(reply.body_delay)) return;
+  asio::write(socket, asio::buffer(reply.body), ec);
   socket.shutdown(tcp::socket::shutdown_both, ec);
 }
 

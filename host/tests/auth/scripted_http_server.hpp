@@ -26,7 +26,8 @@ struct ScriptedReply {
   int status = 200;
   std::string body;
   std::vector<std::pair<std::string, std::string>> headers;
-  std::chrono::milliseconds delay{0};  // before the head is sent
+  std::chrono::milliseconds delay{0};       // before the head is sent
+  std::chrono::milliseconds body_delay{0};  // between the head and the body
 };
 
 // A small HTTP/1.1 server on 127.0.0.1 whose answers the test scripts. Each connection gets
