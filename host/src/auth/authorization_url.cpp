@@ -10,6 +10,10 @@ namespace tovira::auth {
 Result<std::string> build_authorization_url(const AuthorizationRequest& request) {
   auto url = support::Url::parse(request.endpoint);
   if (!url) return fail(messages::with_detail(messages::kBadAuthorizationUrl, url.error()));
+  // The URL goes to the system opener: any other scheme could start an arbitrary handler.
+  if (auto scheme = url->scheme(); scheme != "http" && scheme != "https")
+    return fail(messages::with_detail(messages::kBadAuthorizationUrl,
+                                      "the scheme `" + scheme + "` is not http or https"));
   // Appended as text: the URL parser would rewrite the escapes in lower case.
   std::string base = url->str();
   std::string fragment;

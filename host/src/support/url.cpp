@@ -39,6 +39,10 @@ std::string Url::str() const {
   return part(CURLUPART_URL).value_or("");
 }
 
+std::string Url::scheme() const {
+  return part(CURLUPART_SCHEME).value_or("");
+}
+
 std::string Url::path() const {
   return part(CURLUPART_PATH).value_or("/");
 }

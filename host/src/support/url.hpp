@@ -15,6 +15,7 @@ class Url {
   static Result<Url> parse(std::string_view absolute);
 
   std::string str() const;
+  std::string scheme() const;                // lower case
   std::string path() const;                  // as written, not percent-decoded
   std::optional<std::string> query() const;  // without "?"; absent when there is none
   Status set_query(std::string_view query);

@@ -26,8 +26,10 @@ TEST(AuthorizationUrl, KeepsAnExistingQueryFirst) {
   EXPECT_EQ(url, "https://id.test/auth?tenant=a%20b&" + std::string(kParameters));
 }
 
-TEST(AuthorizationUrl, RefusesAnEndpointThatIsNotAnAbsoluteUrl) {
-  for (std::string_view bad : {"/auth", "", "https://id.test:99999/auth"}) {
+TEST(AuthorizationUrl, RefusesAnEndpointThatIsNotAnAbsoluteHttpUrl) {
+  EXPECT_TRUE(build_authorization_url(request_for("HTTP://id.test/auth")).has_value());
+  for (std::string_view bad : {"/auth", "", "https://id.test:99999/auth", "file:///etc/passwd",
+                               "javascript:alert(1)", "brivon-app://auth", "ftp://id.test/auth"}) {
     auto url = build_authorization_url(request_for(bad));
     ASSERT_FALSE(url.has_value()) << bad;
     EXPECT_TRUE(url.error().starts_with("Endereço de login inválido: ")) << url.error();
