@@ -1,5 +1,7 @@
 #include "auth/vault.hpp"
 
+#include "auth/messages.hpp"
+#include "auth/windows_credential.hpp"
 #include "support/runtime.hpp"
 
 namespace tovira::auth {
@@ -17,13 +19,20 @@ asio::awaitable<std::optional<std::string>> Vault::load_refresh_token() const {
   co_return co_await support::run_blocking(*pool_, job);
 }
 
+// The credential record's limits hold whichever store runs, so a token that one platform
+// could not keep is refused on every platform, before the store is called.
 asio::awaitable<Status> Vault::store_refresh_token(std::string token) const {
+  if (auto record = make_credential_record(service_, kRefreshTokenAccount, token); !record)
+    co_return fail(record.error());
   auto job = [this, t = &token]() -> Status {
+    Status stored;
     try {
-      return store_->store(service_, kRefreshTokenAccount, *t);
+      stored = store_->store(service_, kRefreshTokenAccount, *t);
     } catch (...) {
-      return fail("the credential store failed");
+      stored = fail("the credential store failed");
     }
+    if (!stored) return fail(messages::with_detail(messages::kVaultWriteFailed, stored.error()));
+    return {};
   };
   co_return co_await support::run_blocking(*pool_, job);
 }

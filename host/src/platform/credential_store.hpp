@@ -14,6 +14,8 @@ class CredentialStore {
  public:
   virtual ~CredentialStore() = default;
   virtual std::optional<std::string> load(std::string_view service, std::string_view account) = 0;
+  // Errors are the store's own plain description; the vault adds the user-facing text and
+  // checks the record limits before calling.
   virtual Status store(std::string_view service, std::string_view account,
                        std::string_view secret) = 0;
   virtual void remove(std::string_view service, std::string_view account) = 0;

@@ -7,6 +7,7 @@
 
 #include "auth/auth_commands.hpp"
 #include "auth/auth_test_support.hpp"
+#include "auth/vault.hpp"
 #include "support/form_encoding.hpp"
 #include "support/url.hpp"
 
@@ -243,6 +244,39 @@ TEST_F(LoginCommand, AFailingVaultDoesNotFailTheSignIn) {
   EXPECT_EQ(result.value(), kAna);
   EXPECT_EQ(credentials_.stores.load(), 1);
   EXPECT_EQ(run(desktop_auth_access_token).value(), "new-at");
+}
+
+TEST_F(LoginCommand, ATokenTooLongForTheVaultIsNotStoredButSignsIn) {
+  store_token("old-rt");
+  provider_.token = [](const ScriptedRequest&) {
+    return ScriptedReply{.body = token_body("new-at", {{"refresh_token", std::string(2000, 'r')}})};
+  };
+  auto result = login_with([](const std::string& state) { return "code=c&state=" + state; });
+  EXPECT_EQ(result.value(), kAna);
+  EXPECT_EQ(credentials_.stores.load(), 0);
+  EXPECT_EQ(stored(), "old-rt");
+  EXPECT_EQ(run(desktop_auth_access_token).value(), "new-at");
+}
+
+TEST_F(AuthCommands, VaultChecksTheRecordLimitsAndWordsStoreFailures) {
+  Vault vault(credentials_, runtime_.blocking_pool(), std::string(kApp));
+  auto store = [&](std::string token) {
+    return authtest::run_sync(runtime_, vault.store_refresh_token(std::move(token)));
+  };
+  EXPECT_TRUE(store(std::string(1280, 'r')).has_value());
+  EXPECT_EQ(store(std::string(1281, 'r')).error(),
+            "Não foi possível guardar a sessão: the secret is larger than 2560 bytes");
+  EXPECT_EQ(credentials_.stores.load(), 1);
+  credentials_.fail_writes = true;
+  auto failed = store("rt");
+  ASSERT_FALSE(failed.has_value());
+  EXPECT_EQ(failed.error(), "Não foi possível guardar a sessão: the keyring is locked");
+
+  Vault unaddressable(credentials_, runtime_.blocking_pool(), std::string(40000, 's'));
+  auto refused = authtest::run_sync(runtime_, unaddressable.store_refresh_token("rt"));
+  EXPECT_EQ(refused.error(),
+            "Não foi possível abrir o cofre do sistema: the target name is too long");
+  EXPECT_EQ(credentials_.stores.load(), 2);
 }
 
 TEST_F(LoginCommand, AWrongStateFailsWithoutTouchingAnything) {
