@@ -9,8 +9,8 @@
 #include "app/config_thread.hpp"
 #include "app/desktop_setup.hpp"
 #include "app/install_host.hpp"
-#include "app/updater_operations.hpp"
 #include "app/main_window.hpp"
+#include "app/updater_operations.hpp"
 #include "app/window_close_policy.hpp"
 
 namespace tovira::app {
@@ -24,8 +24,8 @@ void install_services(AppContext& app) {
   b.shortcuts->set_handler([&app](std::string_view, platform::ShortcutEvent event) {
     if (event == platform::ShortcutEvent::Pressed) toggle_search_window(app);
   });
-  app.installed = {b.autostart.get(), b.settings.get(),     b.opener.get(),
-                   b.process.get(),   b.updater.get(),      b.window_state.get(),
+  app.installed = {b.autostart.get(), b.settings.get(),       b.opener.get(),
+                   b.process.get(),   b.updater.get(),        b.window_state.get(),
                    b.shortcuts.get(), b.single_instance.get()};
 }
 
@@ -65,13 +65,16 @@ Status build_configuration(AppContext& app) {
 // Wires what needs the configuration: sign-in, the update service, the service operations.
 void wire_configured_parts(AppContext& app) {
   const auto& config = *app.config;
-  app.auth = std::make_unique<auth::AuthContext>(auth::AuthContext{
-      *app.auth_state, app.runtime, *app.backend.opener, *app.backend.credentials,
-      config.identity.identifier});
+  app.auth = std::make_unique<auth::AuthContext>(
+      auth::AuthContext{*app.auth_state, app.runtime, *app.backend.opener, *app.backend.credentials,
+                        config.identity.identifier});
   auto updater_config = updater::build_updater_config();
-  if (!config.updater.endpoints.empty()) updater_config.endpoint_template = config.updater.endpoints[0];
+  if (!config.updater.endpoints.empty())
+    updater_config.endpoint_template = config.updater.endpoints[0];
   updater_config.public_key = config.updater.public_key;
   updater_config.current_version = config.identity.version;
+  updater_config.mode = updater::parse_install_mode(config.updater.windows_install_mode)
+                            .value_or(updater::InstallMode::Passive);  // checked when loaded
   app.install_host = make_install_host(app);
   app.updater = std::make_unique<updater::Updater>(std::move(updater_config), *app.install_host);
   app.services = std::make_unique<ServiceOperations>(*app.backend.framework, config.grants,
@@ -111,11 +114,11 @@ std::variant<std::unique_ptr<AppContext>, int> build_application(const BackendFa
     return table->has_value() ? (*table)->serve(path)
                               : assets::AssetResponse{503, "text/plain", {}, "starting"};
   };
-  app->backend = make_backend(options);  // 1. a new application
-  install_services(*app);                // 2.
+  app->backend = make_backend(options);                            // 1. a new application
+  install_services(*app);                                          // 2.
   app->desktop_state = std::make_unique<desktop::DesktopState>();  // 3.
   app->auth_state = std::make_unique<auth::AuthState>();
-  register_handlers(*app);               // 4.–6.
+  register_handlers(*app);                       // 4.–6.
   if (auto s = build_configuration(*app); !s) {  // 7.
     std::cerr << "failed to start Tovira Desktop: " << s.error() << "\n";
     return 1;

@@ -1,6 +1,7 @@
 #include "app/config.hpp"
 
 #include "app/builtin_config_data.hpp"
+#include "app/updater/windows_args.hpp"
 #include "platform/json.hpp"
 
 namespace tovira::app {
@@ -42,16 +43,17 @@ StartWindow parse_window(const Json& w) {
 Result<AppConfig> build(const Json& identity, const Json& windows, const Json& policy,
                         const Json& updater, const Json& permissions) {
   AppConfig c;
-  c.identity = {identity.at("productName").get<std::string>(),
-                identity.at("version").get<std::string>(),
-                identity.at("identifier").get<std::string>(),
-                identity.at("packageName").get<std::string>()};
+  c.identity = {
+      identity.at("productName").get<std::string>(), identity.at("version").get<std::string>(),
+      identity.at("identifier").get<std::string>(), identity.at("packageName").get<std::string>()};
   for (const auto& w : windows.at("windows")) c.windows.push_back(parse_window(w));
   for (const auto& [name, sources] : policy.items())
     c.content_policy.push_back({name, sources.get<std::vector<std::string>>()});
   c.updater = {updater.at("endpoints").get<std::vector<std::string>>(),
                updater.at("pubkey").get<std::string>(),
                updater.at("windows").at("installMode").get<std::string>()};
+  if (auto mode = updater::parse_install_mode(c.updater.windows_install_mode); !mode)
+    return fail("the built-in configuration updater is malformed: " + mode.error());
   for (const auto& g : permissions.at("grants"))
     c.grants.push_back({g.at("windows").get<std::vector<std::string>>(),
                         g.at("operations").get<std::vector<std::string>>()});

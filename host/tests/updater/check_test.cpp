@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <asio/io_context.hpp>
+#include <asio/ip/tcp.hpp>
+
 #include "app/updater/transfer.hpp"
 #include "app/updater/updater.hpp"
 #include "updater/fake_install_host.hpp"
@@ -125,11 +128,38 @@ TEST_F(CheckTest, PassesOnTheClientsMessageWhenTheNetworkFails) {
   }
 }
 
+TEST_F(CheckTest, TheCallersTargetTimeOutAndProxyApply) {
+  server_->respond("/options/linux-custom/updater.json", 200, manifest("0.16.0", "linux-custom"));
+  Updater updater(config("options", kDeb), host_);
+  auto found = updater.check({.target = "linux-custom"});
+  ASSERT_TRUE(found) << found.error();
+  EXPECT_EQ((*found)["version"], "0.16.0");
+
+  auto through_proxy = updater.check({.proxy = "http://127.0.0.1:1", .target = "linux-custom"});
+  ASSERT_FALSE(through_proxy);
+  EXPECT_NE(through_proxy.error().find("port 1"), std::string::npos) << through_proxy.error();
+
+  // A server that accepts the connection and never answers.
+  asio::io_context io;
+  asio::ip::tcp::acceptor silent(io, {asio::ip::address_v4::loopback(), 0});
+  auto stalled = config("stalled", kDeb);
+  stalled.endpoint_template =
+      "https://127.0.0.1:" + std::to_string(silent.local_endpoint().port()) + "/updater.json";
+  Updater slow(stalled, host_);
+  auto timed_out = slow.check({.timeout = std::chrono::milliseconds(200)});
+  ASSERT_FALSE(timed_out);
+  EXPECT_NE(timed_out.error().find("timed out"), std::string::npos) << timed_out.error();
+}
+
 TEST(CheckRequest, AsksForJsonUnlessTheCallerChoseAnAcceptHeader) {
   auto plain = get_request("https://h/u", "application/json", {{"X-Trace", "1"}});
   EXPECT_EQ(plain.headers, (Headers{{"Accept", "application/json"}, {"X-Trace", "1"}}));
   auto own = get_request("https://h/u", "application/json", {{"accept", "text/plain"}});
   EXPECT_EQ(own.headers, (Headers{{"accept", "text/plain"}}));
+  // The download always asks for the installer's bytes.
+  auto download = get_request("https://h/u", "application/octet-stream",
+                              {{"accept", "text/plain"}, {"X-Trace", "1"}}, CallerAccept::Ignored);
+  EXPECT_EQ(download.headers, (Headers{{"Accept", "application/octet-stream"}, {"X-Trace", "1"}}));
   EXPECT_EQ(build_updater_config().user_agent, "tovira-updater/0.15.0");
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 
 #include "app/updater/updater.hpp"
 #include "updater/fake_install_host.hpp"
@@ -8,6 +9,7 @@
 
 namespace tovira::updater {
 namespace {
+namespace fs = std::filesystem;
 using testing::FakeInstallHost;
 using testing::files_under;
 using testing::MinisignKey;
@@ -17,6 +19,10 @@ using testing::TlsServer;
 const std::string kDebPackage =
     "!<arch>\ndebian-binary   0           0     0     100644  4         `\n2.0\n" +
     std::string(40000, 'd');
+
+std::string error_of(const Status& status) {
+  return status ? "success" : status.error();
+}
 
 class DownloadTest : public ::testing::Test {
  protected:
@@ -98,16 +104,68 @@ TEST_F(DownloadTest, ReportsProgressInOrderThenInstallsTheVerifiedPackage) {
   }
 }
 
-TEST_F(DownloadTest, SeparateDownloadAndInstallUseTheVerifiedBytes) {
+TEST_F(DownloadTest, SeparateDownloadAndInstallUseTheVerifiedFile) {
   server_->respond("/split.deb", 200, kDebPackage);
   auto updater = checked("split", server_->url("/split.deb"), key_->sign(kDebPackage));
   EXPECT_EQ(updater->install().error(),
             "There is no verified update to install: download it first");
   ASSERT_TRUE(updater->download(recorder()));
   EXPECT_TRUE(host_.calls.empty());
-  EXPECT_TRUE(files_under(temp_.path()).empty());
+  // Kept on disk, readable by the user alone, until it is installed.
+  auto kept = files_under(temp_.path());
+  ASSERT_EQ(kept.size(), 2u);
+  EXPECT_EQ(fs::status(temp_.path() / kept[0]).permissions(), fs::perms::owner_all);
+  EXPECT_EQ(fs::status(temp_.path() / kept[1]).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(testing::read_text(temp_.path() / kept[1]), kDebPackage);
   ASSERT_TRUE(updater->install());
   EXPECT_EQ(host_.calls.back(), "exit 0");
+  // Only the staged package is left; the download went before the hand-off.
+  auto left = files_under(temp_.path());
+  ASSERT_EQ(left.size(), 2u);
+  EXPECT_TRUE(left[1].ends_with("tovira-desktop.deb")) << left[1];
+}
+
+TEST_F(DownloadTest, ADownloadOvertakenByANewerCheckIsNeverInstalled) {
+  const std::string kSuperseded =
+      "A newer check for updates replaced this download: download the update again";
+  server_->respond("/first.deb", 200, kDebPackage);
+  for (bool separate : {true, false}) {
+    auto name = separate ? std::string("overtaken") : std::string("overtaken-at-once");
+    auto updater = checked(name, server_->url("/first.deb"), key_->sign(kDebPackage));
+    bool checked_again = false;
+    // The server answers one connection at a time: check again once the body is in.
+    auto check_while_downloading = [&](const Json& event) {
+      if (event["event"] != "Finished" || std::exchange(checked_again, true)) return;
+      Json newer{
+          {"version", "0.17.0"},
+          {"platforms",
+           {{"linux-x86_64", {{"url", server_->url("/second.deb")}, {"signature", "c2ln"}}}}}};
+      server_->respond("/" + name + "/linux/updater.json", 200, newer.dump());
+      EXPECT_TRUE(updater->check());
+    };
+    if (separate) {
+      EXPECT_EQ(error_of(updater->download(check_while_downloading)), kSuperseded);
+      EXPECT_EQ(error_of(updater->install()),
+                "There is no verified update to install: download it first");
+    } else {
+      EXPECT_EQ(error_of(updater->download_and_install(check_while_downloading)), kSuperseded);
+    }
+    EXPECT_TRUE(checked_again);
+    EXPECT_TRUE(host_.calls.empty()) << name;
+    EXPECT_TRUE(files_under(temp_.path()).empty()) << name;
+  }
+}
+
+TEST_F(DownloadTest, AFailedHandOffRemovesTheDownloadAndTheStagedPackage) {
+  server_->respond("/refused.deb", 200, kDebPackage);
+  auto updater = checked("refused", server_->url("/refused.deb"), key_->sign(kDebPackage));
+  ASSERT_TRUE(updater->download(recorder()));
+  host_.fail_with = "no handler for .deb files";
+  EXPECT_EQ(updater->install().error(), "no handler for .deb files");
+  EXPECT_TRUE(files_under(temp_.path()).empty());
+  EXPECT_EQ(updater->install().error(),
+            "There is no verified update to install: download it first");
 }
 
 TEST_F(DownloadTest, FailsWithoutWritingOrRunningAnything) {

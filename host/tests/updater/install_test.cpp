@@ -93,12 +93,22 @@ TEST_F(InstallTest, RunsMsiexecOnAnMsiPackage) {
   EXPECT_EQ(staged(), kMsi);
 }
 
-TEST_F(InstallTest, KeepsRunningWhenTheInstallerCannotStart) {
+TEST_F(InstallTest, KeepsRunningAndRemovesTheStagedInstallerWhenTheHandOffFails) {
   host_.fail_with = "ShellExecute failed: access denied";
   auto result = install(kExe, kNsis);
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error(), "ShellExecute failed: access denied");
-  EXPECT_EQ(host_.calls.back().substr(0, 10), "shell_open");
+  EXPECT_EQ(host_.calls,
+            (Calls{"cleanup", "shell_open tovira-setup.exe /P /UPDATE /R /ARGS --autostart"}));
+  ASSERT_EQ(host_.handed_files.size(), 1u);
+  EXPECT_FALSE(fs::exists(host_.handed_files[0].parent_path()));
+  EXPECT_TRUE(files_under(temp_.path()).empty());
+
+  host_.fail_with = "no handler for .deb files";
+  host_.calls.clear();
+  EXPECT_EQ(install(kDeb, kDebBuild).error(), "no handler for .deb files");
+  EXPECT_EQ(host_.calls, (Calls{"open tovira-desktop.deb"}));
+  EXPECT_TRUE(files_under(temp_.path()).empty());
 }
 
 TEST_F(InstallTest, HandsADebianPackageToTheDefaultHandler) {

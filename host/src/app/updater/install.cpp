@@ -1,5 +1,7 @@
 #include "app/updater/install.hpp"
 
+#include <utility>
+
 #include "app/updater/files.hpp"
 #include "app/updater/unpack.hpp"
 
@@ -11,14 +13,35 @@ Status mismatch(InstallerKind kind, std::string_view expected) {
               std::string(expected));
 }
 
-Result<std::filesystem::path> stage(const Installer& installer, const InstallOptions& options) {
-  auto folder = make_updater_folder(options.temp_root);
-  if (!folder) return fail(folder.error());
-  auto path = *folder / installer_file_name(installer.kind);
-  if (auto written = write_new_file(path, installer.bytes, 0700); !written)
-    return fail(written.error());
-  return path;
-}
+// The installer written to a new "-updater-" folder, removed again unless the hand-off
+// succeeds (then the installer needs it).
+class Staged {
+ public:
+  static Result<Staged> write(const Installer& installer, const InstallOptions& options) {
+    auto folder = make_updater_folder(options.temp_root);
+    if (!folder) return fail(folder.error());
+    Staged staged(*folder, *folder / installer_file_name(installer.kind));
+    if (auto written = write_new_file(staged.file_, installer.bytes, 0700); !written)
+      return fail(written.error());
+    if (options.release_download) options.release_download();
+    return staged;
+  }
+  Staged(Staged&& other) noexcept
+      : folder_(std::exchange(other.folder_, {})), file_(std::move(other.file_)) {}
+  Staged& operator=(Staged&&) = delete;
+  ~Staged() {
+    std::error_code ec;
+    if (!folder_.empty()) std::filesystem::remove_all(folder_, ec);
+  }
+  const std::filesystem::path& file() const { return file_; }
+  void keep() { folder_.clear(); }
+
+ private:
+  Staged(std::filesystem::path folder, std::filesystem::path file)
+      : folder_(std::move(folder)), file_(std::move(file)) {}
+  std::filesystem::path folder_;
+  std::filesystem::path file_;
+};
 
 Status finish(InstallHost& host) {
   host.exit(0);
@@ -29,11 +52,12 @@ Status install_windows(const Installer& installer, const InstallOptions& options
                        InstallHost& host) {
   if (installer.kind != InstallerKind::WindowsExe && installer.kind != InstallerKind::Msi)
     return mismatch(installer.kind, "a Windows installer or an MSI package");
-  auto path = stage(installer, options);
-  if (!path) return fail(path.error());
-  Command command{path->string(), {}};
+  auto staged = Staged::write(installer, options);
+  if (!staged) return fail(staged.error());
+  Command command{staged->file().string(), {}};
   if (installer.kind == InstallerKind::Msi) {
-    command = msi_installer_command(host.environment("SYSTEMROOT"), path->string(), options.mode);
+    command = msi_installer_command(host.environment("SYSTEMROOT"), staged->file().string(),
+                                    options.mode);
   } else {
     auto own = host.program_arguments();
     command.arguments = exe_installer_arguments(options.mode, options.restart, own);
@@ -42,6 +66,7 @@ Status install_windows(const Installer& installer, const InstallOptions& options
   if (auto opened = host.shell_open(command.program, join_windows_arguments(command.arguments));
       !opened)
     return fail(opened.error());
+  staged->keep();
   return finish(host);
 }
 
@@ -52,6 +77,7 @@ Status install_appimage(const Installer& installer, const InstallOptions& option
   auto self = host.executable_path();
   if (auto replaced = replace_file_atomically(self, installer.bytes); !replaced)
     return fail(replaced.error());
+  if (options.release_download) options.release_download();
   host.run_exit_cleanup();
   if (options.restart) {
     if (auto started = host.start_program(self, host.program_arguments()); !started)
@@ -62,9 +88,11 @@ Status install_appimage(const Installer& installer, const InstallOptions& option
 
 Status install_deb(const Installer& installer, const InstallOptions& options, InstallHost& host) {
   if (installer.kind != InstallerKind::Deb) return mismatch(installer.kind, "a Debian package");
-  auto path = stage(installer, options);
-  if (!path) return fail(path.error());
-  if (auto opened = host.open_with_default_handler(*path); !opened) return fail(opened.error());
+  auto staged = Staged::write(installer, options);
+  if (!staged) return fail(staged.error());
+  if (auto opened = host.open_with_default_handler(staged->file()); !opened)
+    return fail(opened.error());
+  staged->keep();
   host.run_exit_cleanup();
   return finish(host);
 }

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <span>
 
 #include "app/updater/install_host.hpp"
@@ -18,10 +19,13 @@ struct InstallOptions {
   bool restart = true;              // start the program again after installing
   std::filesystem::path temp_root;  // where "-updater-" folders are made
   std::size_t max_unpacked_bytes = 0;
+  // Called once the downloaded bytes are no longer needed, before the hand-off: the program
+  // may not get another chance to remove the download.
+  std::function<void()> release_download;
 };
 
 // Installs verified update bytes the way this build was packaged. On success the program has
-// run its exit clean-up and been asked to exit with code 0.
+// run its exit clean-up and been asked to exit with code 0; on failure nothing staged is left.
 Status install_update(std::span<const std::uint8_t> verified, const InstallOptions& options,
                       InstallHost& host);
 

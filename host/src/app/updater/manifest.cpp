@@ -70,13 +70,17 @@ Result<Manifest> parse_manifest(std::string_view body) {
 }
 
 Result<ReleaseEntry> choose_release(const Manifest& manifest, const PlatformValues& platform) {
+  return choose_release(manifest, fallback_platform_names(platform));
+}
+
+Result<ReleaseEntry> choose_release(const Manifest& manifest,
+                                    const std::vector<std::string>& names) {
   if (!manifest.platforms) {
     if (!manifest.url) return fail("the `url` field was not set on the updater response");
     if (!manifest.signature)
       return fail("the `signature` field was not set on the updater response");
     return ReleaseEntry{*manifest.url, *manifest.signature};
   }
-  auto names = fallback_platform_names(platform);
   for (const auto& name : names)
     if (auto it = manifest.platforms->find(name); it != manifest.platforms->end())
       return parse_entry(*it, name);

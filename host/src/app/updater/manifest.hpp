@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/updater/platform_values.hpp"
 #include "app/updater/semver.hpp"
@@ -36,6 +37,9 @@ Result<Manifest> parse_manifest(std::string_view body);
 // The release entry for this platform: the first fallback name present in "platforms", or the
 // top-level "url" and "signature" when there is no "platforms".
 Result<ReleaseEntry> choose_release(const Manifest& manifest, const PlatformValues& platform);
+// The same with the platform names given, most specific first.
+Result<ReleaseEntry> choose_release(const Manifest& manifest,
+                                    const std::vector<std::string>& names);
 
 // What the page is told about an available update.
 Json describe_update(const Manifest& manifest, std::string_view current_version);

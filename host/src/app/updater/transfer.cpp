@@ -4,6 +4,8 @@
 #include <cctype>
 #include <charconv>
 
+#include "app/updater/download_file.hpp"
+
 namespace tovira::updater {
 namespace {
 
@@ -31,8 +33,11 @@ std::optional<std::uint64_t> content_length(const std::vector<support::HttpHeade
 }
 
 Result<support::HttpClient> https_client(const TransferOptions& options) {
-  return support::HttpClient::create(
-      {.user_agent = options.user_agent, .https_only = true, .ca_file = options.ca_file});
+  return support::HttpClient::create({.timeout = options.timeout,
+                                      .user_agent = options.user_agent,
+                                      .https_only = true,
+                                      .ca_file = options.ca_file,
+                                      .proxy = options.proxy});
 }
 
 std::string too_large(std::string_view what, std::size_t cap) {
@@ -41,12 +46,14 @@ std::string too_large(std::string_view what, std::size_t cap) {
 
 }  // namespace
 
-support::HttpRequest get_request(std::string url, std::string_view accept, const Headers& headers) {
+support::HttpRequest get_request(std::string url, std::string_view accept, const Headers& headers,
+                                 CallerAccept caller_accept) {
   support::HttpRequest request{.url = std::move(url)};
-  bool has_accept =
-      std::ranges::any_of(headers, [](const auto& h) { return iequals(h.first, "accept"); });
-  if (!has_accept) request.headers.emplace_back("Accept", accept);
-  request.headers.insert(request.headers.end(), headers.begin(), headers.end());
+  auto is_accept = [](const support::HttpHeader& h) { return iequals(h.first, "accept"); };
+  bool caller_wins = caller_accept == CallerAccept::Wins && std::ranges::any_of(headers, is_accept);
+  if (!caller_wins) request.headers.emplace_back("Accept", accept);
+  for (const auto& header : headers)
+    if (caller_wins || !is_accept(header)) request.headers.push_back(header);
   return request;
 }
 
@@ -83,14 +90,13 @@ Result<std::optional<std::string>> fetch_manifest(const std::string& url, const 
   return std::optional<std::string>{std::move(body)};
 }
 
-Result<std::vector<std::uint8_t>> download_release(const std::string& url, const Headers& headers,
-                                                   const TransferOptions& options,
-                                                   const EventSink& on_event) {
+Status download_release(const std::string& url, const Headers& headers,
+                        const TransferOptions& options, const EventSink& on_event,
+                        DownloadFile& into) {
   if (!is_https(url))
     return fail("the update download URL " + url + " does not use the `https` protocol");
   auto client = https_client(options);
   if (!client) return fail(client.error());
-  std::vector<std::uint8_t> bytes;
   std::optional<std::string> failure;
   support::HttpStream stream{
       .on_head =
@@ -110,19 +116,24 @@ Result<std::vector<std::uint8_t>> download_release(const std::string& url, const
           },
       .on_chunk =
           [&](std::string_view chunk) {
-            if (bytes.size() + chunk.size() > options.max_bytes) {
+            if (into.size() + chunk.size() > options.max_bytes) {
               failure = too_large("The update", options.max_bytes);
               return false;
             }
-            bytes.insert(bytes.end(), chunk.begin(), chunk.end());
+            if (auto written = into.append(chunk); !written) {
+              failure = written.error();
+              return false;
+            }
             on_event(Json{{"event", "Progress"}, {"data", {{"chunkLength", chunk.size()}}}});
             return true;
           }};
-  auto response = client->send(get_request(url, "application/octet-stream", headers), stream);
+  auto response = client->send(
+      get_request(url, "application/octet-stream", headers, CallerAccept::Ignored), stream);
   if (failure) return fail(*failure);
   if (!response) return fail(response.error());
+  if (auto mapped = into.finish(); !mapped) return fail(mapped.error());
   on_event(Json{{"event", "Finished"}});
-  return bytes;
+  return {};
 }
 
 }  // namespace tovira::updater

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -17,14 +18,22 @@ namespace tovira::updater {
 using Headers = std::vector<support::HttpHeader>;
 using EventSink = std::function<void(const Json&)>;
 
+class DownloadFile;
+
 struct TransferOptions {
   std::string user_agent;
-  std::string ca_file;        // extra trust anchor (tests); empty = system store
-  std::size_t max_bytes = 0;  // the body may not be larger
+  std::string ca_file;                   // extra trust anchor (tests); empty = system store
+  std::size_t max_bytes = 0;             // the body may not be larger
+  std::chrono::milliseconds timeout{0};  // whole request; 0 = none
+  std::string proxy;                     // empty = none configured
 };
 
-// A GET with `accept` unless the caller's headers carry their own Accept, then theirs.
-support::HttpRequest get_request(std::string url, std::string_view accept, const Headers& headers);
+enum class CallerAccept { Wins, Ignored };
+
+// A GET asking for `accept` plus the caller's headers. With CallerAccept::Wins a caller's own
+// Accept header replaces `accept`; otherwise the caller's Accept headers are left out.
+support::HttpRequest get_request(std::string url, std::string_view accept, const Headers& headers,
+                                 CallerAccept caller_accept = CallerAccept::Wins);
 
 bool is_https(std::string_view url);
 
@@ -32,9 +41,10 @@ bool is_https(std::string_view url);
 Result<std::optional<std::string>> fetch_manifest(const std::string& url, const Headers& headers,
                                                   const TransferOptions& options);
 
-// The installer's bytes; "Started", "Progress" per chunk and "Finished" go to `on_event`.
-Result<std::vector<std::uint8_t>> download_release(const std::string& url, const Headers& headers,
-                                                   const TransferOptions& options,
-                                                   const EventSink& on_event);
+// Writes the installer's bytes to `into` (not kept in memory); "Started", "Progress" per chunk
+// and "Finished" go to `on_event`.
+Status download_release(const std::string& url, const Headers& headers,
+                        const TransferOptions& options, const EventSink& on_event,
+                        DownloadFile& into);
 
 }  // namespace tovira::updater

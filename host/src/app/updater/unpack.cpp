@@ -114,9 +114,10 @@ Result<Installer> installer_in_archive(std::span<const std::uint8_t> bytes, std:
     auto kind = detect_installer(*entry);
     if (!is_installer(kind)) continue;
     if (found) return fail("The update archive holds more than one installer");
-    found = Installer{kind, std::move(*entry)};
+    found.emplace(Installer{kind, std::move(*entry), {}});
   }
   if (!found) return fail("The update archive holds no installer");
+  found->bytes = found->unpacked;  // moving the vector keeps its buffer
   return std::move(*found);
 }
 
@@ -127,7 +128,7 @@ Result<Installer> unpack_installer(std::span<const std::uint8_t> bytes, std::siz
   if (kind == InstallerKind::Zip) return installer_in_archive(bytes, max_bytes);
   if (kind == InstallerKind::Unknown)
     return fail("The downloaded update is not an installer, a package or a zip archive");
-  return Installer{kind, std::vector<std::uint8_t>(bytes.begin(), bytes.end())};
+  return Installer{kind, {}, bytes};
 }
 
 }  // namespace tovira::updater

@@ -23,6 +23,12 @@ std::string quote(const std::string& arg) {
 
 }  // namespace
 
+Result<InstallMode> parse_install_mode(std::string_view name) {
+  if (name == "passive") return InstallMode::Passive;
+  if (name == "quiet") return InstallMode::Quiet;
+  return fail("unknown install mode \"" + std::string(name) + "\"");
+}
+
 std::vector<std::string> exe_installer_arguments(InstallMode mode, bool restart,
                                                  std::span<const std::string> program_arguments) {
   std::vector<std::string> args{mode == InstallMode::Passive ? "/P" : "/S", "/UPDATE"};

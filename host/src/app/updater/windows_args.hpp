@@ -5,10 +5,15 @@
 #include <string_view>
 #include <vector>
 
+#include "support/result.hpp"
+
 namespace tovira::updater {
 
 // How much of the Windows installer's interface the user sees.
 enum class InstallMode { Passive, Quiet };
+
+// "passive" (progress shown, no questions) or "quiet" (nothing shown).
+Result<InstallMode> parse_install_mode(std::string_view name);
 
 struct Command {
   std::string program;
