@@ -16,6 +16,11 @@ struct RequestCase {
   std::optional<Result<std::string>> outcome;
 };
 
+// Failure messages and test lists show the case, not its bytes.
+void PrintTo(const RequestCase& c, std::ostream* out) {
+  *out << (c.name);
+}
+
 class JudgeCallback : public testing::TestWithParam<RequestCase> {};
 
 TEST_P(JudgeCallback, AnswersAndDecides) {

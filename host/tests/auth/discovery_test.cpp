@@ -35,6 +35,11 @@ struct DiscoveryCase {
   std::string expected;  // "" = accepted; a text ending in ": " is a prefix
 };
 
+// Failure messages and test lists show the case, not its bytes.
+void PrintTo(const DiscoveryCase& c, std::ostream* out) {
+  *out << (c.name);
+}
+
 class DiscoverOutcome : public testing::TestWithParam<DiscoveryCase> {};
 
 TEST_P(DiscoverOutcome, Checks) {

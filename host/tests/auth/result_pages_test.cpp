@@ -2,6 +2,7 @@
 
 #include "auth/loopback_receiver.hpp"
 #include "auth/result_pages.hpp"
+#include "case_name.hpp"
 
 namespace tovira::auth {
 namespace {
@@ -47,6 +48,11 @@ struct LanguageCase {
   PageLanguage expected;
 };
 
+// Failure messages and test lists show the case, not its bytes.
+void PrintTo(const LanguageCase& c, std::ostream* out) {
+  *out << ("\"" + c.request + "\"");
+}
+
 class PageLanguageTest : public testing::TestWithParam<LanguageCase> {};
 
 TEST_P(PageLanguageTest, FirstAcceptLanguageEntryDecides) {
@@ -64,7 +70,13 @@ INSTANTIATE_TEST_SUITE_P(
         LanguageCase{"", PageLanguage::Pt},
         LanguageCase{"GET /?x=accept-language:es HTTP/1.1\r\n\r\n", PageLanguage::Es},
         LanguageCase{"GET / HTTP/1.1\r\nAccept-Language: \t en", PageLanguage::En},
-        LanguageCase{"GET / HTTP/1.1\r\nAccept-Language:\r\nX: es\r\n", PageLanguage::Pt}));
+        LanguageCase{"GET / HTTP/1.1\r\nAccept-Language:\r\nX: es\r\n", PageLanguage::Pt}),
+    [](const auto& info) {
+      std::string_view request = info.param.request;
+      auto after_line = request.find("\r\n");
+      return testing_support::case_name(
+          info.index, after_line == std::string_view::npos ? request : request.substr(after_line));
+    });
 
 TEST(HtmlResponse, IsTheExactHeadAndBody) {
   EXPECT_EQ(html_response("404 Not Found", "é"),

@@ -2,6 +2,7 @@
 
 #include "auth/auth_session.hpp"
 #include "auth/windows_credential.hpp"
+#include "case_name.hpp"
 
 namespace tovira::auth {
 namespace {
@@ -10,6 +11,12 @@ struct ExpiryCase {
   std::optional<std::int64_t> expires_in;
   std::int64_t expected_offset;  // expires_at - now
 };
+
+// Failure messages and test lists show the case, not its bytes.
+void PrintTo(const ExpiryCase& c, std::ostream* out) {
+  *out << (c.expires_in ? "expires_in " + std::to_string(*c.expires_in)
+                        : std::string("no expires_in"));
+}
 
 class BuildSession : public testing::TestWithParam<ExpiryCase> {};
 
@@ -23,7 +30,13 @@ TEST_P(BuildSession, ExpiresAMinuteEarly) {
 
 INSTANTIATE_TEST_SUITE_P(Lifetimes, BuildSession,
                          testing::Values(ExpiryCase{std::nullopt, 840}, ExpiryCase{3600, 3540},
-                                         ExpiryCase{0, -60}, ExpiryCase{-100, -160}));
+                                         ExpiryCase{0, -60}, ExpiryCase{-100, -160}),
+                         [](const auto& info) {
+                           auto in = info.param.expires_in;
+                           return in ? testing_support::case_name(
+                                           info.index, "expires_in " + std::to_string(*in))
+                                     : testing_support::case_name(info.index, "no expires_in");
+                         });
 
 TEST(BuildSession, SaturatesInsteadOfWrapping) {
   TokenResponse tokens{"at", std::nullopt, std::nullopt, INT64_MAX};
@@ -64,6 +77,11 @@ struct LimitCase {
   std::optional<std::string> error_prefix;
 };
 
+void PrintTo(const LimitCase& c, std::ostream* out) {
+  *out << ("service of " + std::to_string(c.service.size()) + ", account of " +
+           std::to_string(c.account.size()) + ", token of " + std::to_string(c.token_units));
+}
+
 class CredentialLimits : public testing::TestWithParam<LimitCase> {};
 
 TEST_P(CredentialLimits, AreCheckedBeforeAnyWrite) {
@@ -88,7 +106,14 @@ INSTANTIATE_TEST_SUITE_P(
                     LimitCase{"app", std::string(513, 'u'), 1, std::nullopt},
                     LimitCase{"app", std::string(514, 'u'), 1, kOpen},
                     LimitCase{std::string(32768 - 5, 's'), "acct", 1, kOpen},
-                    LimitCase{std::string(32767 - 5, 's'), "acct", 1, std::nullopt}));
+                    LimitCase{std::string(32767 - 5, 's'), "acct", 1, std::nullopt}),
+    [](const auto& info) {
+      const auto& c = info.param;
+      return testing_support::case_name(
+          info.index, "service " + std::to_string(c.service.size()) + " account " +
+                          std::to_string(c.account.size()) + " token " +
+                          std::to_string(c.token_units) + (c.error_prefix ? " refused" : " kept"));
+    });
 
 }  // namespace
 }  // namespace tovira::auth

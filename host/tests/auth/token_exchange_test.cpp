@@ -30,6 +30,11 @@ struct ExchangeCase {
   std::string expected;  // "" = accepted; ending in ": " = prefix
 };
 
+// Failure messages and test lists show the case, not its bytes.
+void PrintTo(const ExchangeCase& c, std::ostream* out) {
+  *out << (c.name);
+}
+
 class ExchangeCode : public ProviderTest, public ::testing::WithParamInterface<ExchangeCase> {};
 
 TEST_P(ExchangeCode, Outcome) {
@@ -110,6 +115,10 @@ struct UserCase {
   std::optional<AuthUser> expected;
 };
 
+void PrintTo(const UserCase& c, std::ostream* out) {
+  *out << (c.name);
+}
+
 class FetchUser : public ProviderTest, public ::testing::WithParamInterface<UserCase> {};
 
 TEST_P(FetchUser, UserinfoThenIdToken) {
@@ -161,6 +170,10 @@ struct RefreshCase {
   std::optional<std::string> refresh_token;  // of the new session, when it succeeds
   std::optional<RefreshError> error;
 };
+
+void PrintTo(const RefreshCase& c, std::ostream* out) {
+  *out << (c.name);
+}
 
 class RefreshSession : public ProviderTest, public ::testing::WithParamInterface<RefreshCase> {};
 

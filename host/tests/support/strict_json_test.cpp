@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "case_name.hpp"
 #include "support/strict_json.hpp"
 #include "support/url.hpp"
 
@@ -43,7 +44,8 @@ TEST(StrictJson, BoundsNesting) {
 
 TEST(StrictJson, WideObjectsKeepOrderAndLastValue) {
   std::string text = "{";
-  for (int i = 0; i < 50000; ++i) text += "\"m" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+  for (int i = 0; i < 50000; ++i)
+    text += "\"m" + std::to_string(i) + "\":" + std::to_string(i) + ",";
   text += R"("m7":"again","last":true})";
   auto doc = parse_strict_json(text).value();
   ASSERT_EQ(doc.value.size(), 50001u);
@@ -78,6 +80,11 @@ struct ReaderCase {
   bool ok;
 };
 
+// Failure messages and test lists show the case, not its bytes.
+void PrintTo(const ReaderCase& c, std::ostream* out) {
+  *out << (c.body);
+}
+
 class OptionalInt64 : public testing::TestWithParam<ReaderCase> {};
 
 TEST_P(OptionalInt64, AcceptsOnlyWholeSigned64BitNumbers) {
@@ -92,7 +99,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ReaderCase{R"({"n":9223372036854775807})", true},
                     ReaderCase{R"({"n":9223372036854775808})", false},
                     ReaderCase{R"({"n":3600.0})", false}, ReaderCase{R"({"n":1e3})", false},
-                    ReaderCase{R"({"n":"3600"})", false}, ReaderCase{R"({"n":1,"n":2})", false}));
+                    ReaderCase{R"({"n":"3600"})", false}, ReaderCase{R"({"n":1,"n":2})", false}),
+    [](const auto& info) { return testing_support::case_name(info.index, info.param.body); });
 
 TEST(JsonObjectReader, TypedMembers) {
   auto reader =
