@@ -5,6 +5,7 @@ SHELL := /bin/bash
 BUILD      ?= build/release
 BUILD_ASAN ?= build/asan
 BUILD_DEV  ?= build/dev
+BUILD_WIN32 ?= build/win32
 CMAKE_FLAGS ?=
 # The deployment's workspace API origin: the web build calls it and the host's content policy
 # admits it. One value for both halves; the host's build refuses a web client built for another.
@@ -12,7 +13,7 @@ TOVIRA_API_ORIGIN ?= http://localhost:5000
 export TOVIRA_API_ORIGIN
 JOBS ?= $(shell nproc)
 
-.PHONY: setup web host host-asan run dev devstack test test-host test-asan test-web test-devstack \
+.PHONY: setup web host host-asan host-win32 run dev devstack test test-host test-asan test-web test-devstack \
         test-e2e bench format clean
 
 setup:
@@ -29,6 +30,12 @@ host-asan: web
 	@cmake -S host -B $(BUILD_ASAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOVIRA_SANITIZE=ON -DTOVIRA_WERROR=ON -DTOVIRA_BUILD_GTK=OFF -DTOVIRA_API_ORIGIN=$(TOVIRA_API_ORIGIN) $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BUILD_ASAN) -j $(JOBS)
 
+# The Windows services and their tests, cross-built with mingw-w64 (run under wine64 by make test).
+host-win32: setup
+	@cmake -S host -B $(BUILD_WIN32) -G Ninja -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/host/cmake/mingw-w64-x86_64.cmake \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVIRA_WERROR=ON >/dev/null
+	@cmake --build $(BUILD_WIN32) -j $(JOBS)
+
 # Starts the local stack and the app; the stack stops when the app ends.
 run: host
 	@scripts/run-app $(BUILD)/tovira-desktop
@@ -42,7 +49,7 @@ dev: setup
 devstack: setup
 	@npm --prefix devstack start
 
-test: host host-asan
+test: host host-asan host-win32
 	@scripts/run-tests
 
 bench: host

@@ -4,16 +4,23 @@
 #include "app/desktop_setup.hpp"
 #include "app/main_window.hpp"
 #include "auth/auth_commands.hpp"
+#include "desktop/autostart.hpp"
 #include "desktop/desktop_settings.hpp"
 #include "desktop/document_handoff.hpp"
 
 namespace tovira::app {
 namespace {
 
-Result<Json> null_result() { return Json(nullptr); }
+Result<Json> null_result() {
+  return Json(nullptr);
+}
 
 std::string not_available(std::string_view name) {
   return "O comando " + std::string(name) + " ainda não está disponível nesta versão.";
+}
+
+desktop::StartAtLogin start_at_login(AppContext& app) {
+  return {*app.backend.autostart, app.backend.startup_task.get()};
 }
 
 MainBody main_body(AppContext& app, std::string_view name) {
@@ -41,8 +48,7 @@ MainBody main_body(AppContext& app, std::string_view name) {
     };
   if (name == "get_desktop_settings")
     return [&app, &state](const CommandCall&) -> Result<Json> {
-      auto enabled = app.backend.autostart->is_enabled();
-      return desktop::settings_snapshot(state, enabled.value_or(false));
+      return desktop::settings_snapshot(state, desktop::is_autostart_enabled(start_at_login(app)));
     };
   return [name](const CommandCall&) -> Result<Json> { return fail(not_available(name)); };
 }
@@ -68,9 +74,16 @@ AsyncBody async_body(AppContext& app, std::string_view name) {
       app.backend.framework->post_to_main([&app] { open_search_window(app); });
       co_return Json(nullptr);
     };
-  return [name](CommandCall) -> asio::awaitable<Result<Json>> {
-    co_return fail(not_available(name));
-  };
+  // Blocks this worker while the system answers; no state lock is held meanwhile.
+  if (name == "set_desktop_autostart")
+    return [&app](CommandCall call) -> asio::awaitable<Result<Json>> {
+      auto enabled =
+          desktop::set_desktop_autostart(start_at_login(app), call.args.at("enabled").get<bool>());
+      if (!enabled) co_return fail(enabled.error());
+      co_return desktop::settings_snapshot(*app.desktop_state, *enabled);
+    };
+  return
+      [name](CommandCall) -> asio::awaitable<Result<Json>> { co_return fail(not_available(name)); };
 }
 
 }  // namespace
@@ -78,8 +91,11 @@ AsyncBody async_body(AppContext& app, std::string_view name) {
 std::vector<Command> make_commands(AppContext& app) {
   std::vector<Command> commands;
   for (const auto& shape : kCommandShapes) {
-    Command c{shape.name, shape.thread, {shape.args.begin(), shape.args.begin() + shape.arg_count},
-              {}, {}};
+    Command c{shape.name,
+              shape.thread,
+              {shape.args.begin(), shape.args.begin() + shape.arg_count},
+              {},
+              {}};
     if (shape.thread == CommandThread::Main)
       c.main = main_body(app, shape.name);
     else

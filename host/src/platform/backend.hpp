@@ -10,6 +10,7 @@
 #include "platform/credential_store.hpp"
 #include "platform/framework.hpp"
 #include "platform/services.hpp"
+#include "platform/startup_task.hpp"
 
 namespace tovira::platform {
 
@@ -39,6 +40,8 @@ struct Backend {
   std::unique_ptr<GlobalShortcuts> shortcuts;
   std::unique_ptr<SingleInstance> single_instance;
   std::unique_ptr<CredentialStore> credentials;
+  // Set only when the process has a package identity: start at login then goes through it.
+  std::unique_ptr<StartupTask> startup_task;
 };
 
 }  // namespace tovira::platform

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/command_names.hpp"
 #include "test_app.hpp"
 
@@ -33,25 +35,30 @@ TEST_P(ArgumentErrors, RejectBeforeTheBodyRuns) {
 INSTANTIATE_TEST_SUITE_P(
     Table, ArgumentErrors,
     ::testing::Values(
-        ArgCase{"open_sticky_note", {{"workspaceId", "w"}},
+        ArgCase{"open_sticky_note",
+                {{"workspaceId", "w"}},
                 "invalid args `documentId` for command `open_sticky_note`: command "
                 "open_sticky_note missing required key documentId"},
         ArgCase{"open_sticky_note", Json::object(),
                 "invalid args `workspaceId` for command `open_sticky_note`: command "
                 "open_sticky_note missing required key workspaceId"},
-        ArgCase{"set_sticky_note_pinned", {{"pinned", "true"}},
+        ArgCase{"set_sticky_note_pinned",
+                {{"pinned", "true"}},
                 "invalid args `pinned` for command `set_sticky_note_pinned`: invalid type: "
                 "string \"true\", expected a boolean"},
         ArgCase{"set_sticky_note_pinned", {{"pinned", true}}, ""},
-        ArgCase{"set_desktop_autostart", {{"enabled", 1}},
+        ArgCase{"set_desktop_autostart",
+                {{"enabled", 1}},
                 "invalid args `enabled` for command `set_desktop_autostart`: invalid type: "
                 "integer `1`, expected a boolean"},
-        ArgCase{"sync_desktop_locale", {{"locale", nullptr}},
+        ArgCase{"sync_desktop_locale",
+                {{"locale", nullptr}},
                 "invalid args `locale` for command `sync_desktop_locale`: invalid type: null, "
                 "expected a string"},
         ArgCase{"set_search_shortcut", Json::object(), ""},
         ArgCase{"set_search_shortcut", {{"accelerator", nullptr}}, ""},
-        ArgCase{"set_search_shortcut", {{"accelerator", 5.5}},
+        ArgCase{"set_search_shortcut",
+                {{"accelerator", 5.5}},
                 "invalid args `accelerator` for command `set_search_shortcut`: invalid type: "
                 "floating point `5.5`, expected a string or null"},
         ArgCase{"open_desktop_document", Json::array({"w", "d"}),
@@ -106,6 +113,23 @@ TEST(Dispatch, DesktopSettingsReportIssueAsNullMember) {
   ASSERT_TRUE(settings);
   EXPECT_EQ(settings->dump(),
             R"({"searchShortcut":null,"shortcutIssue":null,"autostartEnabled":false})");
+}
+
+TEST(Dispatch, DesktopAutostartRegistersOnceAndAnswersTheSettings) {
+  testing::FakeApp fake;
+  for (int i = 0; i < 2; ++i) {
+    auto settings = fake.invoke("main", "set_desktop_autostart", {{"enabled", true}});
+    ASSERT_TRUE(settings) << settings.error();
+    EXPECT_EQ(settings->dump(),
+              R"({"searchShortcut":null,"shortcutIssue":null,"autostartEnabled":true})");
+  }
+  auto log = fake.world->log();
+  EXPECT_EQ(std::count(log.begin(), log.end(), "autostart enable"), 1);
+  EXPECT_EQ(fake.invoke("main", "get_desktop_settings")->at("autostartEnabled"), true);
+
+  fake.world->failing.insert("autostart");
+  EXPECT_EQ(fake.invoke("main", "set_desktop_autostart", {{"enabled", false}}).error(),
+            "autostart unavailable");
 }
 
 TEST(Dispatch, OverlappingAccessTokenCallsAllResolve) {

@@ -1,12 +1,13 @@
 // The vault over the real Credential Manager (wine's, when run under wine64).
 #include <windows.h>
+
 #include <wincred.h>
 
+#include <gtest/gtest.h>
 #include <asio/co_spawn.hpp>
 #include <asio/io_context.hpp>
 #include <asio/thread_pool.hpp>
 #include <asio/use_future.hpp>
-#include <gtest/gtest.h>
 
 #include "auth/vault.hpp"
 #include "platform/win32/credential_manager_store.hpp"
@@ -103,11 +104,16 @@ struct SizeCase {
   std::string token;
   bool stored;
 };
+void PrintTo(const SizeCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class VaultSizeLimit : public VaultOverCredentialManager,
                        public ::testing::WithParamInterface<SizeCase> {};
 
 // The blob holds at most 2560 bytes: 1280 UTF-16 code units, whatever the UTF-8 length.
+// Wine's CredWriteW stores larger blobs where Windows refuses them, so under wine these cases
+// show that the store's own check refuses them before any write.
 TEST_P(VaultSizeLimit, StoresUpTo1280CodeUnitsAndRefusesMore) {
   ASSERT_TRUE(store("previous"));
   auto stored = store(GetParam().token);
@@ -116,7 +122,8 @@ TEST_P(VaultSizeLimit, StoresUpTo1280CodeUnitsAndRefusesMore) {
     EXPECT_EQ(load(), GetParam().token);
   } else {
     ASSERT_FALSE(stored);
-    EXPECT_TRUE(stored.error().starts_with("Não foi possível guardar a sessão: ")) << stored.error();
+    EXPECT_TRUE(stored.error().starts_with("Não foi possível guardar a sessão: "))
+        << stored.error();
     EXPECT_EQ(load(), "previous");  // a refused token changes nothing
   }
 }
@@ -127,22 +134,23 @@ std::string repeat(std::string_view unit, std::size_t n) {
   return out;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Tokens, VaultSizeLimit,
-    ::testing::Values(SizeCase{"ascii1280", std::string(1280, 'a'), true},
-                      SizeCase{"ascii1281", std::string(1281, 'a'), false},
-                      SizeCase{"ascii2000", std::string(2000, 'a'), false},
-                      // one code point outside the BMP is two code units
-                      SizeCase{"pairs640", repeat("🔑", 640), true},
-                      SizeCase{"pairs641", repeat("🔑", 641), false},
-                      // three UTF-8 bytes, one code unit
-                      SizeCase{"bmp1280", repeat("€", 1280), true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Tokens, VaultSizeLimit,
+                         ::testing::Values(SizeCase{"ascii1280", std::string(1280, 'a'), true},
+                                           SizeCase{"ascii1281", std::string(1281, 'a'), false},
+                                           SizeCase{"ascii2000", std::string(2000, 'a'), false},
+                                           // one code point outside the BMP is two code units
+                                           SizeCase{"pairs640", repeat("🔑", 640), true},
+                                           SizeCase{"pairs641", repeat("🔑", 641), false},
+                                           // three UTF-8 bytes, one code unit
+                                           SizeCase{"bmp1280", repeat("€", 1280), true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(VaultOverCredentialManager, ReadsBrokenBlobsAsAbsent) {
   write_raw(CRED_TYPE_GENERIC, std::string("a\0b", 3));  // odd size
   EXPECT_EQ(load(), std::nullopt);
-  write_raw(CRED_TYPE_GENERIC, std::string("\x00\xD8" "a\0", 4));  // unpaired high surrogate
+  write_raw(CRED_TYPE_GENERIC, std::string("\x00\xD8"
+                                           "a\0",
+                                           4));  // unpaired high surrogate
   EXPECT_EQ(load(), std::nullopt);
   write_raw(CRED_TYPE_GENERIC, std::string("o\0k\0", 4));
   EXPECT_EQ(load(), "ok");  // the same path reads a sound blob

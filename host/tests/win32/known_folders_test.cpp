@@ -1,9 +1,10 @@
 #include <windows.h>
+
 #include <knownfolders.h>
 #include <shlobj.h>
 
-#include <fstream>
 #include <gtest/gtest.h>
+#include <fstream>
 
 #include "platform/win32/known_folders.hpp"
 #include "platform/win32/package_identity.hpp"

@@ -15,9 +15,13 @@ using test::TempFolder;
 
 const std::wstring kAppId = L"com.brivon.tovira.instancetest";
 
-test::fs::path probe() { return test::test_program(L"tovira_instance_probe.exe"); }
+test::fs::path probe() {
+  return test::test_program(L"tovira_instance_probe.exe");
+}
 
-std::wstring quoted(const test::fs::path& p) { return L"\"" + p.wstring() + L"\""; }
+std::wstring quoted(const test::fs::path& p) {
+  return L"\"" + p.wstring() + L"\"";
+}
 
 TEST(SingleInstance, ASecondLaunchHandsItsArgumentsAndFolderToTheFirstAndEnds) {
   TempFolder first_dir(L"tovira-first"), second_cwd(L"tovira second cwd");
@@ -39,9 +43,9 @@ TEST(SingleInstance, ASecondLaunchHandsItsArgumentsAndFolderToTheFirstAndEnds) {
   EXPECT_EQ(test::fs::u8path(received[1]), probe());
   std::vector<std::string> args(received.begin() + 2, received.end());
   auto second_dir_utf8 = platform::win32::narrow(second_dir.path().wstring()).value();
-  EXPECT_EQ(args, (std::vector<std::string>{"run", "com.brivon.tovira.instancetest",
-                                            second_dir_utf8, "--autostart",
-                                            "C:\\Docs and Notes\\a b.txt", "ção"}));
+  EXPECT_EQ(args,
+            (std::vector<std::string>{"run", "com.brivon.tovira.instancetest", second_dir_utf8,
+                                      "--autostart", "C:\\Docs and Notes\\a b.txt", "ção"}));
 }
 
 TEST(SingleInstance, TheNextLaunchAfterTheFirstEndedRunsOnItsOwn) {

@@ -71,6 +71,9 @@ struct ApprovalCase {
   std::vector<BYTE> record;
   bool enabled;
 };
+void PrintTo(const ApprovalCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class StartupSettingsRecord : public RunKeyStart,
                               public ::testing::WithParamInterface<ApprovalCase> {};
@@ -86,10 +89,11 @@ TEST_P(StartupSettingsRecord, DecidesWhetherARegisteredEntryCounts) {
 
 INSTANTIATE_TEST_SUITE_P(
     Records, StartupSettingsRecord,
-    ::testing::Values(ApprovalCase{"on", {2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, true},
-                      ApprovalCase{"onOtherFlag", {6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, true},
-                      ApprovalCase{"offByUser", {3, 0, 0, 0, 0x17, 0x79, 0xBD, 1, 0x17, 0xD9, 0xD1, 1}, false},
-                      ApprovalCase{"offOtherFlag", {7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, false}),
+    ::testing::Values(
+        ApprovalCase{"on", {2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, true},
+        ApprovalCase{"onOtherFlag", {6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, true},
+        ApprovalCase{"offByUser", {3, 0, 0, 0, 0x17, 0x79, 0xBD, 1, 0x17, 0xD9, 0xD1, 1}, false},
+        ApprovalCase{"offOtherFlag", {7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The user's choice in the system's settings stands: the request registers the entry, and the

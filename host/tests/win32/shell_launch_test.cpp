@@ -34,16 +34,19 @@ std::optional<Recorded> launch_and_record(const test::fs::path& program,
   return Recorded{parts.front(), {parts.begin() + 1, parts.end()}};
 }
 
-std::vector<std::string> tail(const std::vector<std::string>& v) { return {v.begin() + 1, v.end()}; }
+std::vector<std::string> tail(const std::vector<std::string>& v) {
+  return {v.begin() + 1, v.end()};
+}
 
 TEST(InstallerLaunch, TheInstallerReceivesExactlyTheComposedArguments) {
   test::TempFolder folder;
-  std::vector<std::string> own{"--autostart", "C:\\Users\\Ana Maria\\notas", "say \"oi\"",
-                               "ends\\", "", "ção"};
+  std::vector<std::string> own{
+      "--autostart", "C:\\Users\\Ana Maria\\notas", "say \"oi\"", "ends\\", "", "ção"};
   auto composed = updater::exe_installer_arguments(updater::InstallMode::Passive, true, own);
   ASSERT_EQ(composed.size(), 10u);
 
-  auto recorded = launch_and_record(test::test_program(L"tovira_record_args.exe"), composed, folder);
+  auto recorded =
+      launch_and_record(test::test_program(L"tovira_record_args.exe"), composed, folder);
   ASSERT_TRUE(recorded) << "the installer never ran";
   EXPECT_EQ(tail(recorded->argv), composed);
   EXPECT_TRUE(recorded->command_line.ends_with(" " + updater::join_windows_arguments(composed)))
@@ -53,7 +56,8 @@ TEST(InstallerLaunch, TheInstallerReceivesExactlyTheComposedArguments) {
 TEST(InstallerLaunch, AQuietInstallWithoutRestartPassesOnlyTheModeAndUpdate) {
   test::TempFolder folder;
   auto composed = updater::exe_installer_arguments(updater::InstallMode::Quiet, false, {});
-  auto recorded = launch_and_record(test::test_program(L"tovira_record_args.exe"), composed, folder);
+  auto recorded =
+      launch_and_record(test::test_program(L"tovira_record_args.exe"), composed, folder);
   ASSERT_TRUE(recorded);
   EXPECT_EQ(tail(recorded->argv), (std::vector<std::string>{"/S", "/UPDATE"}));
 }

@@ -14,8 +14,8 @@ fs::path test_program(const std::wstring& name) {
 
 TempFolder::TempFolder(const std::wstring& hint) {
   static int counter = 0;
-  path_ = fs::temp_directory_path() /
-          (hint + L"-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++counter));
+  path_ = fs::temp_directory_path() / (hint + L"-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                                       std::to_wstring(++counter));
   fs::remove_all(path_);
   fs::create_directories(path_);
 }

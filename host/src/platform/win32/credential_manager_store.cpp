@@ -1,6 +1,7 @@
 #include "platform/win32/credential_manager_store.hpp"
 
 #include <windows.h>
+
 #include <wincred.h>
 
 #include <memory>

@@ -1,6 +1,7 @@
 #include "platform/win32/known_folders.hpp"
 
 #include <windows.h>
+
 #include <knownfolders.h>
 #include <shlobj.h>
 

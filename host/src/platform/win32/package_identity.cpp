@@ -9,8 +9,8 @@ bool has_package_identity() {
   // unpackaged.
   using GetFullName = LONG(WINAPI*)(UINT32*, PWSTR);
   HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
-  auto get = kernel ? reinterpret_cast<GetFullName>(
-                          reinterpret_cast<void*>(GetProcAddress(kernel, "GetCurrentPackageFullName")))
+  auto get = kernel ? reinterpret_cast<GetFullName>(reinterpret_cast<void*>(
+                          GetProcAddress(kernel, "GetCurrentPackageFullName")))
                     : nullptr;
   if (!get) return false;
   UINT32 length = 0;

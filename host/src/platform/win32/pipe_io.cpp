@@ -48,8 +48,7 @@ Status read_exactly(HANDLE handle, void* buffer, DWORD size, DWORD timeout_ms, H
   return exactly(handle, true, buffer, size, timeout_ms, stop);
 }
 
-Status write_exactly(HANDLE handle, const void* buffer, DWORD size, DWORD timeout_ms,
-                     HANDLE stop) {
+Status write_exactly(HANDLE handle, const void* buffer, DWORD size, DWORD timeout_ms, HANDLE stop) {
   return exactly(handle, false, const_cast<void*>(buffer), size, timeout_ms, stop);
 }
 

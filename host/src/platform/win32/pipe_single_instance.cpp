@@ -69,11 +69,9 @@ Result<bool> PipeSingleInstance::acquire(std::string_view app_id, std::vector<st
 
 // Delivers the message to the running instance, or says why it could not (yet).
 Status PipeSingleInstance::hand_over(const std::wstring& pipe, const std::string& message) {
-  UniqueHandle connection(CreateFileW(pipe.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                      OPEN_EXISTING,
-                                      FILE_FLAG_OVERLAPPED | SECURITY_SQOS_PRESENT |
-                                          SECURITY_IDENTIFICATION,
-                                      nullptr));
+  UniqueHandle connection(
+      CreateFileW(pipe.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                  FILE_FLAG_OVERLAPPED | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr));
   if (!connection) {
     if (GetLastError() == ERROR_PIPE_BUSY) WaitNamedPipeW(pipe.c_str(), 200);
     return fail("the running instance is not listening");

@@ -1,6 +1,7 @@
 #include "platform/win32/process_info.hpp"
 
 #include <windows.h>
+
 #include <shellapi.h>
 
 #include "platform/win32/wide.hpp"

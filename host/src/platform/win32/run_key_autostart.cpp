@@ -16,7 +16,9 @@ void RunKeyAutostart::configure(std::string entry_name, std::vector<std::string>
   args_ = std::move(launch_args);
 }
 
-Result<std::wstring> RunKeyAutostart::value_name() const { return widen(entry_name_); }
+Result<std::wstring> RunKeyAutostart::value_name() const {
+  return widen(entry_name_);
+}
 
 Result<std::wstring> RunKeyAutostart::command_line() const {
   std::wstring program = program_;

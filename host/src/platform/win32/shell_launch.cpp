@@ -1,6 +1,7 @@
 #include "platform/win32/shell_launch.hpp"
 
 #include <windows.h>
+
 #include <shellapi.h>
 
 #include "platform/win32/wide.hpp"
@@ -20,8 +21,7 @@ Status shell_open(const std::filesystem::path& program, const std::string& argum
   info.lpFile = file.c_str();
   info.lpParameters = parameters->empty() ? nullptr : parameters->c_str();
   info.nShow = SW_SHOWNORMAL;
-  if (!ShellExecuteExW(&info))
-    return fail("Could not start the installer: " + last_error_text());
+  if (!ShellExecuteExW(&info)) return fail("Could not start the installer: " + last_error_text());
   if (info.hProcess) CloseHandle(info.hProcess);
   return {};
 }

@@ -24,7 +24,9 @@ Result<std::vector<BYTE>> token_user(HANDLE process) {
   return buffer;
 }
 
-PSID sid_of(std::vector<BYTE>& user) { return reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid; }
+PSID sid_of(std::vector<BYTE>& user) {
+  return reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid;
+}
 
 }  // namespace
 

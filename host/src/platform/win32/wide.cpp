@@ -36,6 +36,8 @@ std::string windows_error_text(unsigned long code) {
   return text + " (" + std::to_string(code) + ")";
 }
 
-std::string last_error_text() { return windows_error_text(GetLastError()); }
+std::string last_error_text() {
+  return windows_error_text(GetLastError());
+}
 
 }  // namespace tovira::platform::win32

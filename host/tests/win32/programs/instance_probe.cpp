@@ -6,6 +6,7 @@
 //   instance_probe hold <app id> <folder>
 //     Holds the instance mutex without ever listening (a hung first instance), writes
 //     <folder>\ready and waits until <folder>\release exists.
+
 #include <windows.h>
 
 #include <atomic>

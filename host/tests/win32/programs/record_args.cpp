@@ -1,5 +1,6 @@
 // Writes the command line it was started with to the file named by TOVIRA_RECORD_ARGS_TO:
 // the raw text, then each argument as the C run time split it, all separated by NUL.
+
 #include <windows.h>
 
 #include <cstdio>
