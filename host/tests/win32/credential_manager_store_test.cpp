@@ -12,6 +12,7 @@
 #include "auth/vault.hpp"
 #include "platform/win32/credential_manager_store.hpp"
 #include "platform/win32/wide.hpp"
+#include "win32_test_support.hpp"
 
 namespace tovira {
 namespace {
@@ -76,6 +77,21 @@ TEST_F(VaultOverCredentialManager, RoundTripsOverwritesAndRemovesARefreshToken) 
   remove();
   EXPECT_EQ(load(), std::nullopt);
   EXPECT_FALSE(generic_entry_exists());
+}
+
+// The entry belongs to the user, not to the process: another process reads what this one wrote.
+TEST_F(VaultOverCredentialManager, AnotherProcessReadsTheStoredTokenUntilItIsRemoved) {
+  auto read_elsewhere = [] {
+    test::TempFolder folder;
+    test::Child probe(test::test_program(L"tovira_win32_probe.exe"),
+                      L"load-token com.brivon.tovira.wintest \"" + folder.path().wstring() + L"\"");
+    EXPECT_EQ(probe.wait(30), 0u);
+    return test::wait_for_file(folder.path() / L"token", 1).value_or("no answer");
+  };
+  ASSERT_TRUE(store("rt-across-processes"));
+  EXPECT_EQ(read_elsewhere(), "token:rt-across-processes");
+  remove();
+  EXPECT_EQ(read_elsewhere(), "absent");
 }
 
 TEST_F(VaultOverCredentialManager, WritesTheRecordFieldByField) {

@@ -16,7 +16,7 @@ using test::TempFolder;
 const std::wstring kAppId = L"com.brivon.tovira.instancetest";
 
 test::fs::path probe() {
-  return test::test_program(L"tovira_instance_probe.exe");
+  return test::test_program(L"tovira_win32_probe.exe");
 }
 
 std::wstring quoted(const test::fs::path& p) {

@@ -1,11 +1,14 @@
-// Takes part in the single-instance tests.
-//   instance_probe run  <app id> <folder> [arguments...]
+// A second process for the tests that need one.
+//   probe run  <app id> <folder> [arguments...]
 //     Acquires the instance. A later launch ends with 3 after handing over; the first one
 //     writes <folder>\ready, waits for one hand-off, writes what it received to
 //     <folder>\received (working folder, then each argument, NUL-separated) and ends with 0.
-//   instance_probe hold <app id> <folder>
+//   probe hold <app id> <folder>
 //     Holds the instance mutex without ever listening (a hung first instance), writes
 //     <folder>\ready and waits until <folder>\release exists.
+//   probe load-token <service> <folder>
+//     Loads the refresh token of <service> from the Credential Manager into <folder>\token
+//     ("absent" when there is none).
 
 #include <windows.h>
 
@@ -15,6 +18,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/win32/credential_manager_store.hpp"
 #include "platform/win32/pipe_single_instance.hpp"
 #include "platform/win32/process_info.hpp"
 
@@ -63,6 +67,13 @@ int hold(const std::string& app_id, const fs::path& folder) {
   return 0;
 }
 
+int load_token(const std::string& service, const fs::path& folder) {
+  CredentialManagerStore store;
+  auto token = store.load(service, "brivon-refresh-token");
+  write_file(folder / "token", token ? "token:" + *token : "absent");
+  return 0;
+}
+
 }  // namespace
 
 int main() {
@@ -71,5 +82,6 @@ int main() {
   fs::path folder = fs::u8path(args[3]);
   if (args[1] == "run") return run(args[2], folder);
   if (args[1] == "hold") return hold(args[2], folder);
+  if (args[1] == "load-token") return load_token(args[2], folder);
   return 2;
 }
