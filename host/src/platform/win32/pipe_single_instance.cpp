@@ -137,9 +137,11 @@ void PipeSingleInstance::serve() {
       else
         error = ERROR_SUCCESS;
     }
-    if (error == ERROR_SUCCESS || error == ERROR_PIPE_CONNECTED) serve_one();
+    bool connected_now = error == ERROR_SUCCESS || error == ERROR_PIPE_CONNECTED;
+    if (connected_now) serve_one();
     DisconnectNamedPipe(pipe_.get());
-    if (WaitForSingleObject(stop_.get(), 0) == WAIT_OBJECT_0) return;
+    // A pipe that keeps failing to connect is retried at a calm pace, not in a tight loop.
+    if (WaitForSingleObject(stop_.get(), connected_now ? 0 : 100) == WAIT_OBJECT_0) return;
   }
 }
 
