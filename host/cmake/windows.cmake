@@ -22,6 +22,7 @@ set(_src ${CMAKE_CURRENT_SOURCE_DIR}/src)
 add_library(tovira_win32_core STATIC
   ${_src}/support/utf8.cpp
   ${_src}/support/runtime.cpp
+  ${_src}/support/strict_json.cpp
   ${_src}/auth/windows_credential.cpp
   ${_src}/auth/vault.cpp
   ${_src}/app/updater/windows_args.cpp

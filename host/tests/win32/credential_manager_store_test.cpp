@@ -129,7 +129,7 @@ class VaultSizeLimit : public VaultOverCredentialManager,
 
 // The blob holds at most 2560 bytes: 1280 UTF-16 code units, whatever the UTF-8 length.
 // Wine's CredWriteW stores larger blobs where Windows refuses them, so under wine these cases
-// show that the store's own check refuses them before any write.
+// show that the vault's own check refuses them before any write.
 TEST_P(VaultSizeLimit, StoresUpTo1280CodeUnitsAndRefusesMore) {
   ASSERT_TRUE(store("previous"));
   auto stored = store(GetParam().token);

@@ -6,7 +6,6 @@
 
 #include <memory>
 
-#include "auth/messages.hpp"
 #include "auth/windows_credential.hpp"
 #include "platform/win32/wide.hpp"
 
@@ -55,8 +54,7 @@ Status CredentialManagerStore::store(std::string_view service, std::string_view 
   credential.Attributes = nullptr;
   credential.TargetAlias = record->target_alias.empty() ? nullptr : w(record->target_alias);
   credential.UserName = w(record->user_name);
-  if (!CredWriteW(&credential, 0))
-    return fail(auth::messages::with_detail(auth::messages::kVaultWriteFailed, last_error_text()));
+  if (!CredWriteW(&credential, 0)) return fail(last_error_text());
   return {};
 }
 
