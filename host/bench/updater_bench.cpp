@@ -1,7 +1,9 @@
 // Download-and-verify throughput of a signed 50 MB update from a local https server.
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <random>
+#include <string>
 
 #include "app/updater/minisign.hpp"
 #include "app/updater/updater.hpp"
@@ -21,6 +23,15 @@ std::string artifact() {
   std::mt19937_64 random(42);
   for (auto& c : data) c = static_cast<char>(random());
   return data;
+}
+
+// Anonymous resident memory in MB: what the process itself holds, not mapped files.
+double anonymous_mb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.starts_with("RssAnon:")) return std::stod(line.substr(8)) / 1024;
+  return 0;
 }
 
 double seconds_since(Clock::time_point start) {
@@ -57,12 +68,14 @@ int main() {
     if (!verify_minisign(*public_key, signature, bytes)) return 1;
   double verify_s = seconds_since(verify_start) / kRounds;
 
-  double best = 0, total = 0;
+  double best = 0, total = 0, held_mb = 0;
   std::size_t events = 0;
   for (int i = 0; i < kRounds; ++i) {
+    double before_mb = anonymous_mb();
     auto start = Clock::now();
     auto done = updater.download([&](const Json&) { ++events; });
     double s = seconds_since(start);
+    held_mb = std::max(held_mb, anonymous_mb() - before_mb);
     if (!done) {
       std::fprintf(stderr, "download failed: %s\n", done.error().c_str());
       return 1;
@@ -74,6 +87,7 @@ int main() {
       "updater: 50 MB download and verify over https: %.1f MB/s mean, %.1f MB/s best "
       "(%d rounds, %zu events per download)\n",
       kArtifactBytes / 1e6 * kRounds / total, best, kRounds, events / kRounds);
+  std::printf("updater: anonymous memory held after a verified 50 MB download: %.1f MB\n", held_mb);
   std::printf("updater: minisign verify alone (BLAKE2b-512 + Ed25519): %.1f MB/s\n",
               kArtifactBytes / 1e6 / verify_s);
   return 0;
