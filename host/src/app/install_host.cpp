@@ -35,12 +35,13 @@ class ProgramInstallHost : public updater::InstallHost {
     return v ? v : "";
   }
 
-  // Saves what the services keep on exit, on the main thread, and waits for it.
+  // Closes the windows as a normal exit does (their geometry saved), on the main thread, and
+  // waits for it: the installer may replace the program as soon as it starts.
   void run_exit_cleanup() override {
     auto done = std::make_shared<std::promise<void>>();
     auto finished = done->get_future();
     app_.backend.framework->post_to_main([this, done] {
-      (void)app_.backend.window_state->save_all();
+      app_.backend.framework->close_windows_for_exit();
       done->set_value();
     });
     finished.wait();

@@ -57,6 +57,10 @@ class Framework {
 
   // Ends the event loop; run() then returns `code`.
   virtual void exit(int code) = 0;
+  // What the end of run() does to the windows, ahead of it (an installer about to replace the
+  // program): each open window's geometry goes to the window-state service, which saves, then
+  // every window closes. Main thread only; done once, run() then finds nothing left to do.
+  virtual void close_windows_for_exit() = 0;
   virtual void post_to_main(std::function<void()> task) = 0;
 
   virtual void set_invoke_handler(InvokeHandler handler) = 0;

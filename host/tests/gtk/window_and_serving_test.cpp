@@ -123,6 +123,34 @@ TEST_F(WindowTest, StickyGeometryComesBackAndMainIsLeftToTheSystem) {
   framework_->set_geometry_keeper(nullptr);
 }
 
+TEST_F(WindowTest, ClosingForAnInstallSavesGeometryLikeANormalExit) {
+  GtkWindowState state(dir_->path());
+  state.configure({"main"}, ".window-state.json");
+  ASSERT_TRUE(state.initialize());
+  framework_->set_geometry_keeper(&state);
+  serve("/index.html", "text/html", "<title>x</title>");
+  ASSERT_TRUE(framework_->create_window({.label = "sticky-b", .page = "index.html"}));
+  auto window = GTK_WINDOW(gtk_widget_get_toplevel(GTK_WIDGET(framework_->webview("sticky-b"))));
+  gtk_window_move(window, 60, 70);
+  gtk_window_resize(window, 380, 260);
+  spin_until(
+      [&] {
+        int w = 0, h = 0;
+        gtk_window_get_size(window, &w, &h);
+        return w == 380 && h == 260;
+      },
+      std::chrono::seconds(5));
+
+  framework_->close_windows_for_exit();
+  EXPECT_FALSE(framework_->window_exists("sticky-b"));
+  framework_->set_geometry_keeper(nullptr);
+  // What the next start reads from disk, not what this run keeps in memory.
+  GtkWindowState next_run(dir_->path());
+  next_run.configure({"main"}, ".window-state.json");
+  ASSERT_TRUE(next_run.initialize());
+  EXPECT_EQ(next_run.restore("sticky-b"), (WindowGeometry{60, 70, 380, 260}));
+}
+
 class ServingTest : public WebKitTest {};
 
 TEST_F(ServingTest, ModuleScriptsRunAndHeadersArrive) {

@@ -60,6 +60,7 @@ class FakeFramework : public Framework {
   Status start_dragging(std::string_view label) override;
   bool tray_exists(std::string_view id) override;
   void exit(int code) override;
+  void close_windows_for_exit() override;
   void post_to_main(std::function<void()> task) override;
   void set_invoke_handler(InvokeHandler handler) override;
   void set_window_event_handler(WindowEventHandler handler) override;

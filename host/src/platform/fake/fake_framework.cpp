@@ -42,7 +42,9 @@ Status FakeFramework::create_window(const WindowSpec& spec) {
   return {};
 }
 
-bool FakeFramework::window_exists(std::string_view label) { return windows_.contains(label); }
+bool FakeFramework::window_exists(std::string_view label) {
+  return windows_.contains(label);
+}
 
 Status FakeFramework::show(std::string_view label) {
   return op("show", label, [](FakeWindow& w) { w.visible = true; });
@@ -104,6 +106,11 @@ void FakeFramework::exit(int code) {
   if (!world_->exit_code) world_->exit_code = code;
 }
 
+void FakeFramework::close_windows_for_exit() {
+  world_->record("close_windows_for_exit");
+  windows_.clear();
+}
+
 void FakeFramework::post_to_main(std::function<void()> task) {
   std::lock_guard lk(world_->mutex);
   posted_.push_back(std::move(task));
@@ -140,8 +147,7 @@ int FakeFramework::run(std::function<void()> on_ready) {
 }
 
 void FakeFramework::invoke(std::string label, std::string name, Json args, Reply reply) {
-  invoke_handler_(Invocation{std::move(label), std::move(name), std::move(args)},
-                  std::move(reply));
+  invoke_handler_(Invocation{std::move(label), std::move(name), std::move(args)}, std::move(reply));
 }
 
 CloseDecision FakeFramework::request_close(std::string_view label) {

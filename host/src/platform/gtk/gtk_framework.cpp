@@ -2,6 +2,8 @@
 
 #include <gtk/gtk.h>
 
+#include <utility>
+
 #include "platform/gtk/bridge_scripts.hpp"
 #include "platform/gtk/main_thread.hpp"
 #include "platform/gtk/web_context.hpp"
@@ -224,6 +226,12 @@ int GtkFramework::run(std::function<void()> on_ready) {
         ready, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
     g_main_loop_run(loop_);
   }
+  close_windows_for_exit();
+  return exit_code_.value_or(0);
+}
+
+void GtkFramework::close_windows_for_exit() {
+  if (std::exchange(windows_closed_for_exit_, true)) return;
   if (keeper_) {
     for (auto& [label, window] : windows_) {
       if (window->alive()) keeper_->remember(label, window->geometry());
@@ -231,7 +239,6 @@ int GtkFramework::run(std::function<void()> on_ready) {
     keeper_->application_exiting();
   }
   close_all_windows();
-  return exit_code_.value_or(0);
 }
 
 void GtkFramework::close_all_windows() {

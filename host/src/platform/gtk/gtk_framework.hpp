@@ -41,6 +41,7 @@ class GtkFramework : public Framework {
   Status start_dragging(std::string_view label) override;
   bool tray_exists(std::string_view id) override;
   void exit(int code) override;
+  void close_windows_for_exit() override;
   void post_to_main(std::function<void()> task) override;
   void set_invoke_handler(InvokeHandler handler) override;
   void set_window_event_handler(WindowEventHandler handler) override;
@@ -71,6 +72,7 @@ class GtkFramework : public Framework {
   GeometryKeeper* keeper_ = nullptr;
   std::optional<int> exit_code_;
   bool main_view_handed_out_ = false;
+  bool windows_closed_for_exit_ = false;
   int automation_windows_ = 0;
 };
 
