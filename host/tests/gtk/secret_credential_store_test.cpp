@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <asio/co_spawn.hpp>
+#include <asio/use_future.hpp>
 #include <cstdlib>
 
+#include "auth/vault.hpp"
 #include "platform/gtk/secret_credential_store.hpp"
 #include "support/base64url.hpp"
 #include "support/crypto.hpp"
+#include "support/runtime.hpp"
 
 namespace tovira::platform {
 namespace {
@@ -44,6 +48,25 @@ TEST_F(SecretCredentialStoreTest, KeepsLongTokensWhole) {
   std::string token(2000, 'r');
   ASSERT_TRUE(store_->store(service_, "brivon-refresh-token", token).has_value());
   EXPECT_EQ(store_->load(service_, "brivon-refresh-token"), token);
+}
+
+// The vault's record limits hold over the real store too: what Windows could not keep is not
+// kept here either, and nothing reaches the keyring.
+TEST_F(SecretCredentialStoreTest, TheVaultRefusesATokenTheCredentialRecordCannotHold) {
+  support::Runtime runtime(1, 1);
+  auth::Vault vault(*store_, runtime.blocking_pool(), service_);
+  auto store = [&](std::string token) {
+    return asio::co_spawn(runtime.executor(), vault.store_refresh_token(std::move(token)),
+                          asio::use_future)
+        .get();
+  };
+  auto refused = store(std::string(2000, 'r'));
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error(),
+            "Não foi possível guardar a sessão: the secret is larger than 2560 bytes");
+  EXPECT_EQ(store_->load(service_, "brivon-refresh-token"), std::nullopt);
+  ASSERT_TRUE(store(std::string(1280, 'r')).has_value());
+  EXPECT_EQ(store_->load(service_, "brivon-refresh-token"), std::string(1280, 'r'));
 }
 
 TEST_F(SecretCredentialStoreTest, AccountsAreSeparate) {
