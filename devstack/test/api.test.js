@@ -123,6 +123,31 @@ describe('workspace API', () => {
     assert.equal(saved.body.revision, 1);
   });
 
+  test('a collaboration ticket is short-lived, follows the role and can carry the page state', async () => {
+    const path = (workspace, document) => `/workspaces/${workspace}/documents/${document}/collaboration-ticket`;
+    const edit = await call(path('ws-produto', 'doc-roteiro'), {
+      token: ana, method: 'POST', body: { mode: 'edit', includePageState: true },
+    });
+    assert.equal(edit.status, 201);
+    assert.match(edit.body.ticket, /^[A-Za-z0-9_-]{32}$/);
+    assert.equal(edit.body.mode, 'edit');
+    assert.ok(Date.parse(edit.body.expiresAt) > Date.now());
+    assert.equal(edit.body.pageState.documentId, 'doc-roteiro');
+    const view = await call(path('ws-diretoria', 'doc-metas'), {
+      token: ana, method: 'POST', body: { mode: 'view', includePageState: false },
+    });
+    assert.equal(view.body.pageState, null);
+    const refused = [
+      [path('ws-diretoria', 'doc-metas'), { mode: 'edit', includePageState: false }, 403, 'FORBIDDEN'],
+      [path('ws-produto', 'doc-missing'), { mode: 'view', includePageState: false }, 404, 'NOT_FOUND'],
+      [path('ws-produto', 'doc-roteiro'), { mode: 'view' }, 400, 'INVALID_INPUT'],
+    ];
+    for (const [where, body, status, code] of refused) {
+      assertError(await call(where, { token: ana, method: 'POST', body }), status, code);
+    }
+    assertError(await call(path('ws-produto', 'doc-roteiro'), { method: 'POST', body: {} }), 401, 'UNAUTHENTICATED');
+  });
+
   test('the account locale is kept', async () => {
     assert.deepEqual((await call('/account/preferences', { token: bruno })).body, { locale: null });
     const patched = await call('/account/preferences', { token: bruno, method: 'PATCH', body: { locale: 'es' } });

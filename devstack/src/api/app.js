@@ -2,6 +2,7 @@ import express from 'express';
 import { authenticate } from './auth.js';
 import { cors, errorHandler, requestId, unknownRoute } from './http.js';
 import { accountRoutes } from './routes/account.js';
+import { collaborationRoutes } from './routes/collaboration.js';
 import { documentRoutes } from './routes/documents.js';
 import { pageContentRoutes } from './routes/page-content.js';
 import { searchRoutes } from './routes/search.js';
@@ -19,6 +20,7 @@ export function createApiApp({ db }) {
   api.use(workspaceRoutes(store));
   api.use(documentRoutes(store));
   api.use(pageContentRoutes(store));
+  api.use(collaborationRoutes(store));
   api.use(searchRoutes(store));
 
   const app = express();

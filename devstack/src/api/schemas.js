@@ -40,6 +40,11 @@ export const searchQuery = z.object({
     .optional(),
 });
 
+export const collaborationTicketBody = z.strictObject({
+  mode: z.enum(['view', 'edit']),
+  includePageState: z.boolean(),
+});
+
 export const preferencesBody = z.strictObject({
   locale: z.enum(['pt-BR', 'en', 'es']).nullable(),
 });

@@ -9,6 +9,8 @@ export interface RequestOptions {
   body?: unknown;
   headers?: Record<string, string>;
   signal?: AbortSignal;
+  /** HTTP caching; API answers are never cached ("no-store"), asset bytes may be. */
+  cache?: RequestCache;
 }
 
 export interface Download {
@@ -32,7 +34,7 @@ async function send(path: string, options: RequestOptions, auth: AuthHeaders): P
       },
       body: hasBody ? JSON.stringify(options.body) : undefined,
       signal: options.signal,
-      cache: 'no-store',
+      cache: options.cache ?? 'no-store',
       credentials: 'omit',
     });
   } catch (error) {
@@ -41,8 +43,11 @@ async function send(path: string, options: RequestOptions, auth: AuthHeaders): P
   }
 }
 
-/** Sends with the auth headers; a 401 gets one retry with refreshed headers. */
-async function sendAuthenticated(
+/**
+ * Sends with the auth headers; a 401 gets one retry with refreshed headers. With
+ * `signalExpiry`, a 401 that survives the retry tells the window the session is over.
+ */
+export async function sendAuthenticated(
   path: string,
   options: RequestOptions,
   signalExpiry: boolean,
@@ -61,7 +66,7 @@ function text(value: unknown): string | undefined {
   return typeof value === 'string' && value !== '' ? value : undefined;
 }
 
-async function failure(response: Response): Promise<ApiRequestError> {
+export async function failure(response: Response): Promise<ApiRequestError> {
   let body: unknown = null;
   try {
     body = await response.json();
@@ -104,11 +109,19 @@ export function fileNameFrom(disposition: string | null): string | null {
   return match ? match[1] : null;
 }
 
-export async function apiDownload(path: string, options: RequestOptions = {}): Promise<Download> {
-  const response = await sendAuthenticated(path, options, false);
+async function download(response: Response): Promise<Download> {
   if (!response.ok) throw await failure(response);
   return {
     blob: await response.blob(),
     fileName: fileNameFrom(response.headers.get('content-disposition')),
   };
+}
+
+export async function apiDownload(path: string, options: RequestOptions = {}): Promise<Download> {
+  return download(await sendAuthenticated(path, options, false));
+}
+
+/** The account's archive: a download with the API's own 401 handling, session expiry included. */
+export async function downloadAccountArchive(signal?: AbortSignal): Promise<Download> {
+  return download(await sendAuthenticated('/account/export/archive', { signal }, true));
 }

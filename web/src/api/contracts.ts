@@ -71,6 +71,13 @@ export const searchPageSchema = z.object({
 });
 export type SearchPage = z.infer<typeof searchPageSchema>;
 
+export const collaborationTicketSchema = z.object({
+  ticket: nonEmpty,
+  mode: z.enum(['view', 'edit']),
+  expiresAt: z.string(),
+  pageState: maybe(pageContentSchema),
+});
+
 export const preferencesSchema = z.object({ locale: maybe(z.string()) });
 
 /** Checks an API answer against its contract; a mismatch becomes a readable error. */
