@@ -2,6 +2,7 @@ import { useQuery } from '@tanstack/react-query';
 import { apiRequest } from './client';
 import {
   documentListSchema,
+  documentSchema,
   memberListSchema,
   pageContentSchema,
   parseContract,
@@ -29,6 +30,15 @@ export async function fetchWorkspaces(signal?: AbortSignal) {
 export async function fetchDocuments(workspaceId: string, signal?: AbortSignal) {
   const data = await apiRequest(`/workspaces/${segment(workspaceId)}/documents`, { signal });
   return parseContract(documentListSchema, data, 'documentos').documents;
+}
+
+/** A new top-level page, visible only to those it is shared with. */
+export async function createPage(workspaceId: string, title: string) {
+  const data = await apiRequest(`/workspaces/${segment(workspaceId)}/documents`, {
+    method: 'POST',
+    body: { title, kind: 'page', parentId: null, visibility: 'restricted' },
+  });
+  return parseContract(documentSchema, data, 'documento');
 }
 
 export async function fetchPageContent(

@@ -106,12 +106,31 @@ describe('inside the host', () => {
     expect(host.calls.map((call) => call.name)).toEqual(['plugin:updater|check']);
   });
 
-  it('install that returns asks for a restart, which the host refuses', async () => {
-    const host = installFakeHost({ 'plugin:updater|check': { version: '0.16.0' } });
-    await expect(installUpdate()).rejects.toBe('Command plugin:process|restart not allowed by ACL');
+  it('install reports the download and, when it returns, asks for a restart the host refuses', async () => {
+    const progress: unknown[] = [];
+    const host = installFakeHost({
+      'plugin:updater|check': { version: '0.16.0' },
+      'plugin:updater|download_and_install': () => {
+        host.emit('updater:progress', { event: 'Started', data: { contentLength: 10 } });
+        host.emit('updater:progress', { event: 'Progress', data: { chunkLength: 4 } });
+        host.emit('updater:progress', { event: 'Progress', data: {} });
+        host.emit('updater:progress', { event: 'Finished' });
+        return null;
+      },
+    });
+    await expect(installUpdate((event) => progress.push(event))).rejects.toBe(
+      'Command plugin:process|restart not allowed by ACL',
+    );
+    expect(progress).toEqual([
+      { event: 'Started', contentLength: 10 },
+      { event: 'Progress', chunkLength: 4 },
+      { event: 'Finished' },
+    ]);
     expect(host.calls.map((call) => call.name)).toEqual([
       'plugin:updater|check',
+      'plugin:event|listen',
       'plugin:updater|download_and_install',
+      'plugin:event|unlisten',
       'plugin:process|restart',
     ]);
   });

@@ -29,6 +29,9 @@ export const en: KeyedTexts = {
   'desktop.settingsDescription': 'Shortcut, tray and startup.',
   'desktop.settingsLoadError': 'Could not load the app preferences.',
   'desktop.settingsTitle': 'Desktop app',
+  'desktop.shortcutCustom': 'Recorded shortcut: {{shortcut}}',
+  'desktop.shortcutRecord': 'Record shortcut',
+  'desktop.shortcutRecording': 'Press the combination with Ctrl, Alt or Super (Esc cancels)…',
   'desktop.shortcutDisabled': 'Disabled',
   'desktop.shortcutHint': 'The change applies immediately on this computer.',
   'desktop.shortcutTitle': 'Global search shortcut',
@@ -68,6 +71,8 @@ export const en: KeyedTexts = {
   'desktop.updateInstall': 'Download and install',
   'desktop.updateInstalled': 'Update installed. The app will restart.',
   'desktop.updateInstalling': 'Downloading and installing…',
+  'desktop.updateProgress': '{{received}} of {{total}} ({{percent}}%)',
+  'desktop.updateProgressUnknown': '{{received}} downloaded',
   'desktop.updateTitle': 'App updates',
   'desktop.updateUpToDate': 'You are already on the latest version.',
 };

@@ -30,6 +30,9 @@ export const es: KeyedTexts = {
   'desktop.settingsDescription': 'Atajo, bandeja e inicio automático.',
   'desktop.settingsLoadError': 'No se pudieron cargar las preferencias de la aplicación.',
   'desktop.settingsTitle': 'Aplicación de escritorio',
+  'desktop.shortcutCustom': 'Atajo grabado: {{shortcut}}',
+  'desktop.shortcutRecord': 'Grabar atajo',
+  'desktop.shortcutRecording': 'Pulsa la combinación con Ctrl, Alt o Super (Esc cancela)…',
   'desktop.shortcutDisabled': 'Desactivado',
   'desktop.shortcutHint': 'El cambio se aplica de inmediato en este equipo.',
   'desktop.shortcutTitle': 'Atajo de búsqueda global',
@@ -69,6 +72,8 @@ export const es: KeyedTexts = {
   'desktop.updateInstall': 'Descargar e instalar',
   'desktop.updateInstalled': 'Actualización instalada. La app se reiniciará.',
   'desktop.updateInstalling': 'Descargando e instalando…',
+  'desktop.updateProgress': '{{received}} de {{total}} ({{percent}}%)',
+  'desktop.updateProgressUnknown': '{{received}} descargados',
   'desktop.updateTitle': 'Actualizaciones de la app',
   'desktop.updateUpToDate': 'Ya estás en la versión más reciente.',
 };

@@ -28,6 +28,9 @@ export const ptBR = {
   'desktop.settingsDescription': 'Atalho, bandeja e inicialização automática.',
   'desktop.settingsLoadError': 'Não foi possível carregar as preferências do aplicativo.',
   'desktop.settingsTitle': 'Aplicativo desktop',
+  'desktop.shortcutCustom': 'Atalho gravado: {{shortcut}}',
+  'desktop.shortcutRecord': 'Gravar atalho',
+  'desktop.shortcutRecording': 'Pressione a combinação com Ctrl, Alt ou Super (Esc cancela)…',
   'desktop.shortcutDisabled': 'Desativado',
   'desktop.shortcutHint': 'A mudança vale imediatamente neste computador.',
   'desktop.shortcutTitle': 'Atalho da busca global',
@@ -67,6 +70,8 @@ export const ptBR = {
   'desktop.updateInstall': 'Baixar e instalar',
   'desktop.updateInstalled': 'Atualização instalada. O app vai reiniciar.',
   'desktop.updateInstalling': 'Baixando e instalando…',
+  'desktop.updateProgress': '{{received}} de {{total}} ({{percent}}%)',
+  'desktop.updateProgressUnknown': '{{received}} baixados',
   'desktop.updateTitle': 'Atualizações do aplicativo',
   'desktop.updateUpToDate': 'Você já está na versão mais recente.',
 };

@@ -1,5 +1,6 @@
 import { useAuth } from '../../auth/auth-context';
 import { useTexts } from '../../i18n/useTexts';
+import { DesktopSettingsCard } from './desktop/DesktopSettingsCard';
 import { LanguageSelect } from './LanguageSelect';
 import { ThemeSelect } from './ThemeSelect';
 
@@ -16,7 +17,7 @@ function GeneralTab() {
       </dl>
       <LanguageSelect />
       <ThemeSelect />
-      {/* The desktop settings card belongs here, inside the general tab. */}
+      <DesktopSettingsCard />
     </div>
   );
 }

@@ -5,6 +5,8 @@ import { loginLocation } from '../../auth/return-to';
 import { useTexts } from '../../i18n/useTexts';
 import { Splash } from '../../ui/Splash';
 import { replaceWindowLocation } from '../../ui/window-location';
+import { DesktopListeners } from './desktop/DesktopListeners';
+import { StickyNoteCreation } from './desktop/sticky-note-creation';
 
 /** Guards every route that needs a user; the signed-out window goes to the login page. */
 export function AuthenticatedShell() {
@@ -28,5 +30,10 @@ export function AuthenticatedShell() {
 
   if (isLoading || !user) return <Splash message={tr('Verificando sua sessão…')} />;
   if (!authHeadersReady) return <Splash message={tr('Preparando suas credenciais…')} />;
-  return <Outlet />;
+  return (
+    <StickyNoteCreation>
+      <DesktopListeners />
+      <Outlet />
+    </StickyNoteCreation>
+  );
 }

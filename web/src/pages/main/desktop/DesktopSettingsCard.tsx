@@ -1,0 +1,228 @@
+import { type KeyboardEvent, useEffect, useId, useState } from 'react';
+import {
+  getDesktopSettings,
+  setDesktopAutostart,
+  setSearchShortcut,
+  showDesktopSearch,
+} from '../../../desktop/commands';
+import { isDesktopHost } from '../../../desktop/host';
+import type { DesktopSettings } from '../../../desktop/types';
+import { useTexts } from '../../../i18n/useTexts';
+import { InfoIcon, StickyNoteIcon } from '../../../ui/icons';
+import { SHORTCUT_CHOICES, recordShortcut, shortcutLabel } from './accelerator';
+import { useStickyNoteCreator } from './sticky-note-creation';
+import { UpdatePanel } from './UpdatePanel';
+import './desktop-card.css';
+
+const DISABLED = 'disabled';
+
+const hasIssue = (settings: DesktopSettings | null) =>
+  settings !== null && settings.shortcutIssue !== null && settings.shortcutIssue !== false;
+
+function useDesktopSettings() {
+  const [settings, setSettings] = useState<DesktopSettings | null>(null);
+  const [loading, setLoading] = useState(true);
+  const [busy, setBusy] = useState(false);
+  const [settingsError, setSettingsError] = useState(false);
+  const [autostartError, setAutostartError] = useState(false);
+
+  useEffect(() => {
+    let mounted = true;
+    getDesktopSettings()
+      .then(
+        (answer) => mounted && setSettings(answer),
+        () => mounted && setSettingsError(true),
+      )
+      .finally(() => mounted && setLoading(false));
+    return () => {
+      mounted = false;
+    };
+  }, []);
+
+  const setAutostart = async (enabled: boolean) => {
+    if (settings?.autostartEnabled === enabled) return;
+    setBusy(true);
+    setSettingsError(false);
+    setAutostartError(false);
+    try {
+      setSettings(await setDesktopAutostart(enabled));
+    } catch {
+      setAutostartError(true);
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  const setShortcut = async (accelerator: string | null) => {
+    if (accelerator === (settings?.searchShortcut ?? null) && !hasIssue(settings)) return;
+    setBusy(true);
+    setSettingsError(false);
+    try {
+      setSettings(await setSearchShortcut(accelerator));
+    } catch {
+      setSettingsError(true);
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  return { settings, loading, busy, settingsError, autostartError, setAutostart, setShortcut };
+}
+
+function ShortcutRecorder({
+  disabled,
+  onRecorded,
+}: {
+  disabled: boolean;
+  onRecorded(accelerator: string): void;
+}) {
+  const { t } = useTexts();
+  const [recording, setRecording] = useState(false);
+  const listen = (event: KeyboardEvent<HTMLButtonElement>) => {
+    if (!recording) return;
+    event.preventDefault();
+    event.stopPropagation();
+    const result = recordShortcut(event.nativeEvent);
+    if ('cancelled' in result) setRecording(false);
+    if ('accelerator' in result) {
+      setRecording(false);
+      onRecorded(result.accelerator);
+    }
+  };
+  return (
+    <button
+      type="button"
+      className={recording ? 'button small recording' : 'button small'}
+      aria-pressed={recording}
+      disabled={disabled}
+      onClick={() => setRecording((value) => !value)}
+      onKeyDown={listen}
+      onBlur={() => setRecording(false)}
+    >
+      {recording ? t('desktop.shortcutRecording') : t('desktop.shortcutRecord')}
+    </button>
+  );
+}
+
+/** Start at login, the quick search shortcut and updates; only inside the desktop host. */
+export function DesktopSettingsCard() {
+  if (!isDesktopHost()) return null;
+  return <Card />;
+}
+
+function Card() {
+  const { t } = useTexts();
+  const ids = { autostart: useId(), shortcut: useId(), title: useId() };
+  const card = useDesktopSettings();
+  const { createStickyNote, busy: creating } = useStickyNoteCreator();
+  const { settings, loading, busy } = card;
+  const shown = settings?.searchShortcut ?? DISABLED;
+  const custom = shown !== DISABLED && !SHORTCUT_CHOICES.some((c) => c.value === shown);
+  const choose = (value: string) => void card.setShortcut(value === DISABLED ? null : value);
+
+  return (
+    <section className="desktop-card" aria-labelledby={ids.title}>
+      <h2 id={ids.title}>{t('desktop.settingsTitle')}</h2>
+      <p className="muted">{t('desktop.settingsDescription')}</p>
+
+      <div className="desktop-row">
+        <div>
+          <label htmlFor={ids.autostart} className="desktop-row-title">
+            {t('desktop.autostartTitle')}
+          </label>
+          <p className="small muted">{t('desktop.autostartDescription')}</p>
+        </div>
+        <input
+          id={ids.autostart}
+          type="checkbox"
+          role="switch"
+          className="switch"
+          checked={settings?.autostartEnabled ?? false}
+          disabled={loading || busy}
+          onChange={(event) => void card.setAutostart(event.target.checked)}
+        />
+      </div>
+      {card.autostartError && (
+        <p className="alert error" role="alert">
+          {t('desktop.autostartError')}
+        </p>
+      )}
+
+      <div className="desktop-row">
+        <label htmlFor={ids.shortcut} className="desktop-row-title">
+          {t('desktop.shortcutTitle')}
+        </label>
+        <div className="desktop-shortcut">
+          <select
+            id={ids.shortcut}
+            value={shown}
+            disabled={loading || busy}
+            onChange={(event) => choose(event.target.value)}
+          >
+            {SHORTCUT_CHOICES.map((choice) => (
+              <option key={choice.value} value={choice.value}>
+                {choice.label}
+              </option>
+            ))}
+            {custom && (
+              <option value={shown}>
+                {t('desktop.shortcutCustom', { shortcut: shortcutLabel(shown) })}
+              </option>
+            )}
+            <option value={DISABLED}>{t('desktop.shortcutDisabled')}</option>
+          </select>
+          <ShortcutRecorder disabled={loading || busy} onRecorded={choose} />
+        </div>
+      </div>
+      {hasIssue(settings) && (
+        <div className="alert error" role="alert">
+          <p>{t('desktop.shortcutUnavailable')}</p>
+          <button
+            type="button"
+            className="button small"
+            disabled={busy}
+            onClick={() => choose(shown)}
+          >
+            {t('common.retry')}
+          </button>
+        </div>
+      )}
+      {card.settingsError && (
+        <p className="alert error" role="alert">
+          {t('desktop.settingsLoadError')}
+        </p>
+      )}
+
+      <ul className="desktop-hints">
+        {(['desktop.shortcutHint', 'desktop.backgroundHint'] as const).map((key) => (
+          <li key={key} className="small muted">
+            <InfoIcon />
+            {t(key)}
+          </li>
+        ))}
+      </ul>
+
+      <div className="card-actions">
+        <button
+          type="button"
+          className="button"
+          disabled={loading}
+          onClick={() => void showDesktopSearch().catch(() => {})}
+        >
+          {t('desktop.openSearch')}
+        </button>
+        <button
+          type="button"
+          className="button"
+          disabled={loading || creating}
+          onClick={() => void createStickyNote()}
+        >
+          <StickyNoteIcon />
+          {t('desktop.stickyNew')}
+        </button>
+      </div>
+
+      <UpdatePanel />
+    </section>
+  );
+}

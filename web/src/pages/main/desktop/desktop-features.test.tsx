@@ -1,0 +1,246 @@
+import { act, fireEvent, screen, waitFor, within } from '@testing-library/react';
+import { describe, expect, it, vi } from 'vitest';
+import { installFakeHost } from '../../../test/fake-host';
+import { SIGNED_IN, jsonResponse, renderMainPage } from '../../../test/render';
+
+vi.mock('../../../ui/window-location', () => ({
+  assignWindowLocation: vi.fn(),
+  replaceWindowLocation: vi.fn(),
+  reloadWindow: vi.fn(),
+}));
+
+const WORKSPACES = [
+  { id: 'ws-1', name: 'Produto', role: 'owner' },
+  { id: 'ws-2', name: 'Diretoria', role: 'viewer' },
+];
+
+/** The workspace API; new pages get ids "new-1", "new-2", …; every POST body is kept. */
+function api(workspaces = WORKSPACES) {
+  const created: { path: string; body: unknown }[] = [];
+  vi.mocked(fetch).mockImplementation(async (input, init) => {
+    const path = new URL(String(input)).pathname.replace(/^\/api/, '');
+    if (init?.method === 'POST') {
+      created.push({ path, body: JSON.parse(String(init.body)) });
+      const body = JSON.parse(String(init.body));
+      return jsonResponse(201, { id: `new-${created.length}`, parentId: null, ...body });
+    }
+    if (path === '/workspaces') return jsonResponse(200, { workspaces });
+    if (path.endsWith('/documents')) return jsonResponse(200, { documents: [] });
+    return jsonResponse(404, { error: { code: 'NOT_FOUND' } });
+  });
+  return created;
+}
+
+describe('document hand-off in the main window', () => {
+  it('subscribes, then takes the pending document once, then clears after each event', async () => {
+    const host = installFakeHost(SIGNED_IN);
+    host.model.pending = { workspaceId: 'ws-1', documentId: 'doc-early' };
+    api();
+    const { router } = renderMainPage('/w/ws-1');
+    await waitFor(() => expect(router.state.location.pathname).toBe('/w/ws-1/d/doc-early'));
+    const handOff = () =>
+      host.calls
+        .map(({ name, args }) => (name === 'plugin:event|listen' ? `listen ${args.event}` : name))
+        .filter((name) => /open-document|pending/.test(name));
+    expect(handOff()).toEqual(['listen desktop:open-document', 'take_pending_desktop_document']);
+
+    act(() => host.emit('desktop:open-document', { workspaceId: 'ws-2', documentId: 'doc-late' }));
+    await waitFor(() => expect(router.state.location.pathname).toBe('/w/ws-2/d/doc-late'));
+    await waitFor(() => expect(handOff().at(-1)).toBe('clear_pending_desktop_document'));
+
+    act(() => host.emit('desktop:open-document', { workspaceId: 'ws-1' }));
+    expect(router.state.location.pathname).toBe('/w/ws-2/d/doc-late');
+    expect(handOff().filter((name) => name.startsWith('take'))).toHaveLength(1);
+  });
+
+  it('does not listen while nobody is signed in, so the document stays pending', async () => {
+    const host = installFakeHost({ desktop_auth_session: null });
+    host.model.pending = { workspaceId: 'ws-1', documentId: 'doc-1' };
+    renderMainPage('/w/ws-1');
+    await new Promise((resolve) => setTimeout(resolve, 100));
+    expect(host.callsOf('take_pending_desktop_document')).toEqual([]);
+    expect(host.model.pending).not.toBeNull();
+  });
+});
+
+describe('sticky note from the tray', () => {
+  it.each([
+    ['the remembered workspace', 'ws-1', WORKSPACES, 'ws-1'],
+    ['the first workspace when the remembered one is gone', 'ws-gone', WORKSPACES, 'ws-1'],
+  ])(
+    'creates one page in %s and opens it, however often the tray asks',
+    async (_name, remembered, workspaces, target) => {
+      const host = installFakeHost(SIGNED_IN);
+      localStorage.setItem('tovira:desktop:last-workspace', remembered);
+      const created = api(workspaces);
+      renderMainPage('/');
+      await waitFor(() => expect(host.callsOf('take_pending_desktop_document')).toHaveLength(1));
+
+      act(() => {
+        host.emit('desktop:create-sticky-note');
+        host.emit('desktop:create-sticky-note');
+      });
+
+      await waitFor(() =>
+        expect(host.callsOf('open_sticky_note')).toEqual([
+          { workspaceId: target, documentId: 'new-1' },
+        ]),
+      );
+      expect(created).toHaveLength(1);
+      expect(created[0].path).toBe(`/workspaces/${target}/documents`);
+      expect(created[0].body).toEqual({
+        title: expect.stringMatching(/^Nota adesiva · \d{2}\/\d{2}\/\d{4},? \d{2}:\d{2}$/),
+        kind: 'page',
+        parentId: null,
+        visibility: 'restricted',
+      });
+    },
+  );
+
+  it.each([
+    ['no workspace', [], 'Abra um espaço para criar uma nota adesiva.'],
+    ['a viewer', [WORKSPACES[1]], 'Você não tem permissão para criar notas neste espaço.'],
+  ])('with %s tells why and creates nothing', async (_name, workspaces, text) => {
+    const host = installFakeHost(SIGNED_IN);
+    const created = api(workspaces);
+    renderMainPage('/conta');
+    await waitFor(() => expect(host.callsOf('take_pending_desktop_document')).toHaveLength(1));
+    act(() => host.emit('desktop:create-sticky-note'));
+    expect((await screen.findByRole('alert')).textContent).toContain(text);
+    expect(created).toEqual([]);
+    expect(host.callsOf('open_sticky_note')).toEqual([]);
+  });
+});
+
+describe('desktop settings card', () => {
+  const card = async () =>
+    within(await screen.findByRole('region', { name: 'Aplicativo desktop' }));
+
+  it('sends a shortcut only when it changes or the last one could not be registered', async () => {
+    const host = installFakeHost(SIGNED_IN);
+    host.model.refusedShortcuts.add('CommandOrControl+Alt+Space');
+    api();
+    renderMainPage('/w/ws-1/account');
+    const select = (await card()).getByRole('combobox', { name: 'Atalho da busca global' });
+    await waitFor(() => expect(select).toHaveProperty('disabled', false));
+
+    fireEvent.change(select, { target: { value: 'CommandOrControl+Shift+Space' } });
+    fireEvent.change(select, { target: { value: 'CommandOrControl+Alt+Space' } });
+    const unavailable = await screen.findByText(/Não foi possível registrar esse atalho/);
+    expect(select).toHaveProperty('value', 'CommandOrControl+Shift+Space');
+    expect(
+      screen.queryByText('Não foi possível carregar as preferências do aplicativo.'),
+    ).toBeNull();
+
+    host.model.refusedShortcuts.clear();
+    fireEvent.click(
+      within(unavailable.parentElement!).getByRole('button', { name: 'Tentar novamente' }),
+    );
+    await waitFor(() =>
+      expect(screen.queryByText(/Não foi possível registrar esse atalho/)).toBeNull(),
+    );
+    expect(host.callsOf('set_search_shortcut')).toEqual([
+      { accelerator: 'CommandOrControl+Alt+Space' },
+      { accelerator: 'CommandOrControl+Shift+Space' },
+    ]);
+
+    fireEvent.change(select, { target: { value: 'disabled' } });
+    await waitFor(() => expect(host.model.shortcut).toBeNull());
+  });
+
+  it('records a key combination and sends it as the shortcut', async () => {
+    const host = installFakeHost(SIGNED_IN);
+    api();
+    renderMainPage('/w/ws-1/account');
+    const record = (await card()).getByRole('button', { name: 'Gravar atalho' });
+    await waitFor(() => expect(record).toHaveProperty('disabled', false));
+    fireEvent.click(record);
+    fireEvent.keyDown(record, { code: 'ControlLeft', key: 'Control', ctrlKey: true });
+    fireEvent.keyDown(record, { code: 'KeyK', key: 'k' });
+    expect(host.callsOf('set_search_shortcut')).toEqual([]);
+    fireEvent.keyDown(record, { code: 'KeyJ', key: 'j', ctrlKey: true, altKey: true });
+    await waitFor(() =>
+      expect(host.callsOf('set_search_shortcut')).toEqual([
+        { accelerator: 'CommandOrControl+Alt+J' },
+      ]),
+    );
+    expect(await screen.findByRole('option', { name: 'Atalho gravado: Ctrl+Alt+J' })).toBeTruthy();
+  });
+
+  it('keeps the switch as it was when the system refuses start at login', async () => {
+    const host = installFakeHost(SIGNED_IN);
+    host.model.autostartRefused = true;
+    api();
+    renderMainPage('/w/ws-1/account');
+    const toggle = (await card()).getByRole('switch', { name: 'Iniciar com o sistema' });
+    await waitFor(() => expect(toggle).toHaveProperty('disabled', false));
+    fireEvent.click(toggle);
+    expect(
+      await screen.findByText('Não foi possível alterar a inicialização automática.'),
+    ).toBeTruthy();
+    expect(toggle).toHaveProperty('checked', false);
+    expect(host.callsOf('set_desktop_autostart')).toEqual([{ enabled: true }]);
+  });
+
+  it('is not there outside the desktop host', async () => {
+    installFakeHost(SIGNED_IN);
+    api();
+    const { router } = renderMainPage('/w/ws-1/account');
+    await screen.findByRole('heading', { name: 'Conta' });
+    delete window.__TOVIRA_HOST__;
+    await act(() => router.navigate('/w/ws-1'));
+    await act(() => router.navigate('/w/ws-1/account'));
+    await screen.findByRole('heading', { name: 'Conta' });
+    expect(screen.queryByRole('region', { name: 'Aplicativo desktop' })).toBeNull();
+  });
+});
+
+describe('update panel', () => {
+  it('shows the download as it goes, then the error in words when the install returns', async () => {
+    let finish!: () => void;
+    const host = installFakeHost({
+      ...SIGNED_IN,
+      'plugin:updater|check': { version: '0.16.0', body: null },
+      'plugin:updater|download_and_install': () =>
+        new Promise<null>((resolve) => {
+          host.emit('updater:progress', { event: 'Started', data: { contentLength: 4 * 1048576 } });
+          host.emit('updater:progress', { event: 'Progress', data: { chunkLength: 1048576 } });
+          finish = () => resolve(null);
+        }),
+    });
+    api();
+    renderMainPage('/w/ws-1/account');
+    fireEvent.click(await screen.findByRole('button', { name: 'Verificar atualizações' }));
+    expect(await screen.findByText('Atualização 0.16.0 disponível.')).toBeTruthy();
+
+    fireEvent.click(screen.getByRole('button', { name: 'Baixar e instalar' }));
+
+    const bar = await screen.findByRole('progressbar');
+    expect(bar).toHaveProperty('value', 25);
+    expect(screen.getByText(/^1 MB de 4 MB \(25%\)$/)).toBeTruthy();
+    expect(screen.getByRole('button', { name: 'Baixando e instalando…' })).toHaveProperty(
+      'disabled',
+      true,
+    );
+
+    await act(async () => finish());
+    const alert = await screen.findByText('Não foi possível verificar ou instalar a atualização.');
+    expect(alert.parentElement?.textContent).toContain('not allowed by ACL');
+    expect(screen.queryByRole('progressbar')).toBeNull();
+  });
+
+  it.each([
+    [null, 'Você já está na versão mais recente.'],
+    [
+      () => Promise.reject(new Error('Could not fetch a valid release JSON from the remote')),
+      'Não foi possível verificar ou instalar a atualização.',
+    ],
+  ])('a check answering %s shows %s', async (answer, text) => {
+    installFakeHost({ ...SIGNED_IN, 'plugin:updater|check': answer });
+    api();
+    renderMainPage('/w/ws-1/account');
+    fireEvent.click(await screen.findByRole('button', { name: 'Verificar atualizações' }));
+    expect(await screen.findByText(text)).toBeTruthy();
+    expect(screen.queryByRole('button', { name: 'Baixar e instalar' })).toBeNull();
+  });
+});
