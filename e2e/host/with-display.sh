@@ -15,6 +15,8 @@ for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 openbox >/dev/null 2>&1 &
 pids+=($!)
 for _ in $(seq 100); do wmctrl -m >/dev/null 2>&1 && break; sleep 0.1; done
-# No session bus or Wayland: the host must stand on X11 alone here.
-unset WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
+# No session bus or Wayland: the host must stand on X11 alone here, unless the suite brings
+# a session bus of its own (a private one with a keyring, e2e/desktop).
+unset WAYLAND_DISPLAY
+[[ -n "${TOVIRA_E2E_SESSION_BUS:-}" ]] || unset DBUS_SESSION_BUS_ADDRESS
 "$@"

@@ -4,9 +4,8 @@ import { useWorkspaces } from '../../api/queries';
 import { useAuth } from '../../auth/auth-context';
 import { rememberLastWorkspace } from '../../desktop/last-workspace';
 import { useTexts } from '../../i18n/useTexts';
-import { ErrorState } from '../../ui/ErrorState';
 import { Logo } from '../../ui/Logo';
-import { Splash } from '../../ui/Splash';
+import { QueryFallback } from '../../ui/QueryFallback';
 import { DocumentTree } from './DocumentTree';
 import { accountPath, workspacePath } from './paths';
 import './workspace.css';
@@ -52,21 +51,14 @@ function AccountFooter({ workspaceId }: { workspaceId: string }) {
 
 export function WorkspaceLayout() {
   const { workspaceId = '' } = useParams();
-  const { t, tr } = useTexts();
+  const { tr } = useTexts();
   const workspaces = useWorkspaces();
 
   useEffect(() => {
     if (workspaceId) rememberLastWorkspace(workspaceId);
   }, [workspaceId]);
 
-  if (workspaces.isPending) return <Splash message={t('common.loading')} />;
-  if (workspaces.isError) {
-    return (
-      <main className="centered">
-        <ErrorState error={workspaces.error} onRetry={() => void workspaces.refetch()} />
-      </main>
-    );
-  }
+  if (!workspaces.isSuccess) return <QueryFallback query={workspaces} />;
   const workspace = workspaces.data.find((candidate) => candidate.id === workspaceId);
   if (!workspace) {
     return (

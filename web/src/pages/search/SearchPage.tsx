@@ -12,8 +12,8 @@ import { DRAG_REGION, listenForWindowDrags } from '../../desktop/window-drag';
 import { useLanguage } from '../../i18n/LanguageProvider';
 import { readStoredLanguage } from '../../i18n/languages';
 import { useTexts } from '../../i18n/useTexts';
-import { ErrorState } from '../../ui/ErrorState';
 import { LockIcon, SearchIcon } from '../../ui/icons';
+import { QueryFallback } from '../../ui/QueryFallback';
 import { Splash } from '../../ui/Splash';
 import { readStoredTheme, useTheme } from '../../ui/theme';
 import { effectiveWorkspace } from '../main/effective-workspace';
@@ -116,14 +116,7 @@ function SearchView() {
     [workspace, update],
   );
 
-  if (workspaces.isPending) return <Splash message={t('common.loading')} />;
-  if (workspaces.isError) {
-    return (
-      <main className="centered">
-        <ErrorState error={workspaces.error} onRetry={() => void workspaces.refetch()} />
-      </main>
-    );
-  }
+  if (!workspaces.isSuccess) return <QueryFallback query={workspaces} />;
   if (!workspace) {
     return (
       <main className="centered">
