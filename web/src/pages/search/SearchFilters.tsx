@@ -26,6 +26,32 @@ const PERIODS: [PeriodFilter, string][] = [
 const memberName = (member: Member) =>
   member.displayName || member.name || member.email || member.userId;
 
+/** A filter with fixed choices, labelled in Portuguese and shown in the current language. */
+function ChoiceSelect<T extends string>(props: {
+  label: string;
+  value: T;
+  choices: [T, string][];
+  onChange(value: T): void;
+}) {
+  const { tr } = useTexts();
+  return (
+    <label>
+      {props.label}
+      <select
+        className="select"
+        value={props.value}
+        onChange={(event) => props.onChange(event.target.value as T)}
+      >
+        {props.choices.map(([value, label]) => (
+          <option key={value} value={value}>
+            {tr(label)}
+          </option>
+        ))}
+      </select>
+    </label>
+  );
+}
+
 interface Props {
   filters: Filters;
   onChange(change: Partial<Filters>): void;
@@ -68,22 +94,16 @@ export function SearchFilterBar({ filters, onChange, members, summary }: Props) 
           role="group"
           aria-label={tr('Filtros da busca')}
         >
-          <label>
-            {tr('Tipo')}
-            <select
-              value={filters.kind}
-              onChange={(event) => onChange({ kind: event.target.value as KindFilter })}
-            >
-              {KINDS.map(([value, label]) => (
-                <option key={value} value={value}>
-                  {tr(label)}
-                </option>
-              ))}
-            </select>
-          </label>
+          <ChoiceSelect
+            label={tr('Tipo')}
+            value={filters.kind}
+            choices={KINDS}
+            onChange={(kind) => onChange({ kind })}
+          />
           <label>
             {tr('Autor')}
             <select
+              className="select"
               value={filters.authorId ?? ''}
               disabled={active.length === 0}
               onChange={(event) => onChange({ authorId: event.target.value || null })}
@@ -96,19 +116,12 @@ export function SearchFilterBar({ filters, onChange, members, summary }: Props) 
               ))}
             </select>
           </label>
-          <label>
-            {tr('Período')}
-            <select
-              value={filters.period}
-              onChange={(event) => onChange({ period: event.target.value as PeriodFilter })}
-            >
-              {PERIODS.map(([value, label]) => (
-                <option key={value} value={value}>
-                  {tr(label)}
-                </option>
-              ))}
-            </select>
-          </label>
+          <ChoiceSelect
+            label={tr('Período')}
+            value={filters.period}
+            choices={PERIODS}
+            onChange={(period) => onChange({ period })}
+          />
           {count > 0 && (
             <button
               type="button"

@@ -214,7 +214,7 @@ function WorkspaceChoice({
   if (workspaces.length <= 1) return <span className="search-space-label">{workspace.name}</span>;
   return (
     <select
-      className="search-space"
+      className="select search-space"
       aria-label={t('desktop.searchSpace')}
       title={workspace.name}
       value={workspace.id}

@@ -155,6 +155,7 @@ function Card() {
         <div className="desktop-shortcut">
           <select
             id={ids.shortcut}
+            className="select"
             value={shown}
             disabled={loading || busy}
             onChange={(event) => choose(event.target.value)}
