@@ -5,7 +5,6 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
 build="${TOVIRA_AUTH_E2E_BUILD:-${TMPDIR:-/tmp}/tovira-auth-e2e-build}"
-issuer="http://127.0.0.1:5010"
 
 for tool in cmake node npm dbus-run-session gnome-keyring-daemon /usr/bin/chromium; do
   command -v "$tool" >/dev/null || { echo "e2e/auth: missing $tool" >&2; exit 2; }
@@ -14,22 +13,8 @@ done
 cmake -S "$root/host" -B "$build" -G Ninja -DTOVIRA_BUILD_GTK=OFF -DTOVIRA_BUILD_TESTS=ON >/dev/null
 cmake --build "$build" --target tovira_auth_e2e_driver >/dev/null
 [[ -d "$here/node_modules/playwright-core" ]] || npm --prefix "$here" install --no-audit --no-fund >/dev/null
-[[ -d "$root/devstack/node_modules" ]] || npm --prefix "$root/devstack" ci --no-audit --no-fund >/dev/null
-
-work="$(mktemp -d)"
-devstack_pid=""
-cleanup() {
-  [[ -n "$devstack_pid" ]] && kill "$devstack_pid" 2>/dev/null && wait "$devstack_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
 # A stack that already runs (make run) is used as it is.
-if ! curl -fs -m 2 "$issuer/.well-known/openid-configuration" >/dev/null; then
-  node "$root/devstack/src/main.js" >"$work/devstack.log" 2>&1 &
-  devstack_pid=$!
-  node "$root/devstack/scripts/wait-ready.js" 60 || { cat "$work/devstack.log" >&2; exit 1; }
-fi
+source "$root/e2e/lib/devstack.sh"
 
 mkdir -p "$work/home"
 export HOME="$work/home" XDG_DATA_HOME="$work/home/.local/share" XDG_CONFIG_HOME="$work/home/.config"

@@ -17,22 +17,7 @@ for tool in dbus-run-session gnome-keyring-daemon secret-tool curl; do
   command -v "$tool" >/dev/null || { echo "e2e/desktop: missing $tool" >&2; exit 2; }
 done
 [[ -d "$root/e2e/node_modules/selenium-webdriver" ]] || npm --prefix "$root/e2e" ci --no-audit --no-fund
-[[ -d "$root/devstack/node_modules" ]] || npm --prefix "$root/devstack" ci --no-audit --no-fund >/dev/null
-
-work="$(mktemp -d)"
-devstack_pid=""
-cleanup() {
-  [[ -n "$devstack_pid" ]] && kill "$devstack_pid" 2>/dev/null && wait "$devstack_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-# A stack that already runs (make run) is used as it is; otherwise one with a throwaway database.
-if ! curl -fs -m 2 "$issuer/.well-known/openid-configuration" >/dev/null; then
-  DEVSTACK_DB="$work/devstack.sqlite" node "$root/devstack/src/main.js" >"$work/devstack.log" 2>&1 &
-  devstack_pid=$!
-  node "$root/devstack/scripts/wait-ready.js" 60 || { cat "$work/devstack.log" >&2; exit 1; }
-fi
+source "$root/e2e/lib/devstack.sh"
 
 mkdir -p "$work/keyring"
 export TOVIRA_DESKTOP_AUTH_ISSUER="$issuer" TOVIRA_DESKTOP_OIDC_RESOURCE="http://localhost:5000"

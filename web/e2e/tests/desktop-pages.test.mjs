@@ -41,13 +41,15 @@ test('searching "nota" pages by keyboard, Enter opens the result in the main win
   await field.press('ArrowUp');
   assert.equal(await field.getAttribute('aria-activedescendant'), 'search-load-more');
   await field.press('Enter');
-  await search.getByText(/^\d+ resultados$/).waitFor();
-  const loaded = await results.getByRole('option').count();
-  assert.ok(loaded > 20, `${loaded} results after the second page`);
+  await until(async () => (await results.getByRole('option').count()) > 21, 'the second page');
+  assert.ok(await search.getByText(/^\d+ resultados/).isVisible());
 
-  await field.press('ArrowDown');
-  await field.press('ArrowDown');
-  const chosen = (await field.getAttribute('aria-activedescendant')).replace('search-hit-', '');
+  let active;
+  do {
+    await field.press('ArrowDown');
+    active = await field.getAttribute('aria-activedescendant');
+  } while (!active.startsWith('search-hit-'));
+  const chosen = active.replace('search-hit-', '');
   await field.press('Enter');
 
   await main.waitForURL(`${baseUrl()}/w/ws-produto/d/${chosen}`);
@@ -77,13 +79,16 @@ test('the update panel against the local update endpoint: none, same and newer w
   const panel = page.getByRole('region', { name: 'Atualizações do aplicativo' });
   const check = panel.getByRole('button', { name: 'Verificar atualizações' });
 
-  for (const [name, text] of [
+  const modes = [
     ['none', 'Você já está na versão mais recente.'],
     ['same', 'Você já está na versão mais recente.'],
     ['newer', 'Atualização 0.16.0 disponível.'],
-  ]) {
+  ];
+  for (const [index, [name, text]] of modes.entries()) {
     await mode(name);
     await check.click();
+    await until(() => host.callsOf('plugin:updater|check').length === index + 1, `check ${name}`);
+    await until(() => check.isEnabled(), `check ${name} to end`);
     await panel.getByText(text).waitFor();
     assert.equal(
       await panel.getByRole('button', { name: 'Baixar e instalar' }).count(),
