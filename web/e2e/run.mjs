@@ -24,10 +24,15 @@ let status = 1;
 try {
   const tests = join(here, 'tests');
   // Not spawnSync: the static server lives in this process and must keep answering.
-  const run = spawn(process.execPath, ['--test', '--test-concurrency=1', tests], {
-    stdio: 'inherit',
-    env: { ...process.env, TOVIRA_E2E_BASE_URL: `http://127.0.0.1:${PORT}` },
-  });
+  // Extra arguments go to the test runner, e.g. --test-name-pattern=update.
+  const run = spawn(
+    process.execPath,
+    ['--test', '--test-concurrency=1', ...process.argv.slice(2), tests],
+    {
+      stdio: 'inherit',
+      env: { ...process.env, TOVIRA_E2E_BASE_URL: `http://127.0.0.1:${PORT}` },
+    },
+  );
   status = await new Promise((resolve) => run.once('exit', (code) => resolve(code ?? 1)));
 } finally {
   server.close();

@@ -118,7 +118,7 @@ describe('quick search page', () => {
     api();
     renderWithProviders(<SearchPage />);
     await searchFor('nota');
-    fireEvent.click(await screen.findByRole('option', { name: /Nota 2\b/ }));
+    fireEvent.click(await screen.findByRole('option', { name: /^Nota 2(?!\d)/ }));
     expect(
       await screen.findByText('Não foi possível abrir o documento na janela principal.'),
     ).toBeTruthy();

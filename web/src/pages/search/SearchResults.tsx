@@ -17,7 +17,7 @@ function Highlighted({ text, query }: { text: string; query: string }) {
   return (
     <>
       {highlight(text, query).map((piece, index) =>
-        piece.match ? <mark key={index}>{piece.text}</mark> : <span key={index}>{piece.text}</span>,
+        piece.match ? <mark key={index}>{piece.text}</mark> : piece.text,
       )}
     </>
   );
@@ -149,7 +149,6 @@ function ResultRow(props: Props & { result: Result; index: number }) {
       id={rowId(result)}
       role="option"
       aria-selected={active}
-      aria-label={[title, kind, path?.join(' / ')].filter(Boolean).join(', ')}
       className={active ? 'search-row active' : 'search-row'}
       onMouseEnter={() => props.onActivate(index)}
       onMouseDown={(event) => event.preventDefault()}
