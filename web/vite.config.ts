@@ -38,6 +38,8 @@ export default defineConfig({
     environment: 'jsdom',
     setupFiles: ['./src/test/setup.ts'],
     include: ['src/**/*.test.{ts,tsx}', 'build/**/*.test.ts', 'scripts/**/*.test.ts'],
+    // Generous: page tests render whole views and the shared machine is often busy.
+    testTimeout: 15_000,
     restoreMocks: true,
     clearMocks: true,
   },

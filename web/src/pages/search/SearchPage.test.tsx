@@ -124,6 +124,26 @@ describe('quick search page', () => {
     ).toBeTruthy();
   });
 
+  it('a failed search says so with the error and searches again on request', async () => {
+    installFakeHost(SIGNED_IN, { label: 'desktop-search' });
+    const searches = api();
+    const answer = vi.mocked(fetch).getMockImplementation()!;
+    vi.mocked(fetch).mockImplementation(async (input, init) =>
+      String(input).includes('/search') && searches.length === 0
+        ? (searches.push(new URL(String(input))),
+          jsonResponse(500, { error: { code: 'INTERNAL', message: 'boom' } }))
+        : answer(input, init),
+    );
+    renderWithProviders(<SearchPage />);
+    await searchFor('nota');
+    const alert = await screen.findByRole('alert');
+    expect(alert.textContent).toContain('Não foi possível buscar');
+    expect(alert.textContent).toContain('Ocorreu um erro interno. Tente novamente em instantes.');
+    fireEvent.click(within(alert).getByRole('button', { name: 'Tentar novamente' }));
+    await screen.findByRole('option', { name: /Nota 19/ });
+    expect(searches).toHaveLength(2);
+  });
+
   it('sends nothing for one character', async () => {
     installFakeHost(SIGNED_IN, { label: 'desktop-search' });
     const searches = api();
