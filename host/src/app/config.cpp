@@ -57,6 +57,7 @@ Result<AppConfig> build(const Json& identity, const Json& windows, const Json& p
   for (const auto& g : permissions.at("grants"))
     c.grants.push_back({g.at("windows").get<std::vector<std::string>>(),
                         g.at("operations").get<std::vector<std::string>>()});
+  c.default_window_icon.assign(kDefaultWindowIcon, kDefaultWindowIcon + kDefaultWindowIconSize);
   return c;
 }
 

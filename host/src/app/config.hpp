@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,7 @@ struct AppConfig {
   std::vector<assets::PolicyDirective> content_policy;
   UpdaterSettings updater;
   std::vector<Grant> grants;
+  std::vector<std::uint8_t> default_window_icon;  // PNG bytes; empty when there is none
 };
 
 // Parses the configuration compiled into the program.
