@@ -42,7 +42,10 @@ void register_handlers(AppContext& app) {
   fw.set_invoke_handler([&app](platform::Invocation inv, platform::Reply reply) {
     route_invocation(app, std::move(inv), std::move(reply));
   });
-  fw.set_window_event_handler([&fw](std::string_view label, platform::WindowEvent event) {
+  fw.set_window_event_handler([&app, &fw](std::string_view label, platform::WindowEvent event) {
+    // The start-at-login registration may have changed outside the program meanwhile.
+    if (event == platform::WindowEvent::Focused && label == kMainLabel)
+      refresh_autostart_answer(app);
     return apply_window_close_policy(fw, label, event);
   });
 }

@@ -7,6 +7,7 @@
 #include "desktop/autostart.hpp"
 #include "desktop/desktop_settings.hpp"
 #include "desktop/document_handoff.hpp"
+#include "desktop/locale_sync.hpp"
 
 namespace tovira::app {
 namespace {
@@ -17,10 +18,6 @@ Result<Json> null_result() {
 
 std::string not_available(std::string_view name) {
   return "O comando " + std::string(name) + " ainda não está disponível nesta versão.";
-}
-
-desktop::StartAtLogin start_at_login(AppContext& app) {
-  return {*app.backend.autostart, app.backend.startup_task.get()};
 }
 
 MainBody main_body(AppContext& app, std::string_view name) {
@@ -48,7 +45,8 @@ MainBody main_body(AppContext& app, std::string_view name) {
     };
   if (name == "get_desktop_settings")
     return [&app, &state](const CommandCall&) -> Result<Json> {
-      return desktop::settings_snapshot(state, desktop::is_autostart_enabled(start_at_login(app)));
+      // The kept answer: the main thread does not ask the system on every call.
+      return desktop::settings_snapshot(state, state.autostart_enabled.current(start_at_login(app)));
     };
   return [name](const CommandCall&) -> Result<Json> { return fail(not_available(name)); };
 }
@@ -80,7 +78,14 @@ AsyncBody async_body(AppContext& app, std::string_view name) {
       auto enabled =
           desktop::set_desktop_autostart(start_at_login(app), call.args.at("enabled").get<bool>());
       if (!enabled) co_return fail(enabled.error());
+      app.desktop_state->autostart_enabled.keep(*enabled);
       co_return desktop::settings_snapshot(*app.desktop_state, *enabled);
+    };
+  if (name == "sync_desktop_locale")
+    return [&app](CommandCall call) -> asio::awaitable<Result<Json>> {
+      desktop::sync_desktop_locale(*app.desktop_state, *app.backend.framework,
+                                   *app.backend.settings, call.args["locale"].get<std::string>());
+      co_return Json(nullptr);
     };
   return
       [name](CommandCall) -> asio::awaitable<Result<Json>> { co_return fail(not_available(name)); };

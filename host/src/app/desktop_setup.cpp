@@ -4,23 +4,12 @@
 
 #include "app/events.hpp"
 #include "app/main_window.hpp"
+#include "app/tray_icon.hpp"
 #include "desktop/launch_mode.hpp"
-#include "desktop/locale.hpp"
+#include "desktop/locale_sync.hpp"
 
 namespace tovira::app {
 namespace {
-
-constexpr std::string_view kSettingsFile = "desktop-settings.json";
-
-void read_locale(AppContext& app) {
-  auto& store = *app.backend.settings;
-  auto locale = desktop::DesktopLocale::PtBr;
-  if (store.open(kSettingsFile)) {
-    auto value = store.get(kSettingsFile, "locale");
-    if (value && value->is_string()) locale = desktop::parse_locale(value->get<std::string>());
-  }
-  app.desktop_state->current_locale.set(locale);
-}
 
 platform::WindowSpec search_window_spec() {
   platform::WindowSpec s;
@@ -69,8 +58,20 @@ void toggle_search_window(AppContext& app) {
     show_search_window(fw);
 }
 
+desktop::StartAtLogin start_at_login(AppContext& app) {
+  return {*app.backend.autostart, app.backend.startup_task.get()};
+}
+
+void refresh_autostart_answer(AppContext& app) {
+  asio::post(app.runtime.blocking_pool(),
+             [&app] { app.desktop_state->autostart_enabled.refresh(start_at_login(app)); });
+}
+
 void desktop_setup(AppContext& app) {
-  read_locale(app);
+  desktop::load_host_locale(*app.desktop_state, *app.backend.settings);
+  create_tray_icon(app);
+  // Asked once here so that the first get_desktop_settings already has the answer.
+  app.desktop_state->autostart_enabled.refresh(start_at_login(app));
   auto& fw = *app.backend.framework;
   bool at_login = desktop::launched_at_login(app.launch.args);
   if (!(at_login && fw.tray_exists(kTrayId))) bring_main_forward(fw);

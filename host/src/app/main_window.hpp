@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "desktop/tray.hpp"
 #include "platform/framework.hpp"
 
 namespace tovira::app {
@@ -9,7 +10,7 @@ namespace tovira::app {
 inline constexpr std::string_view kMainLabel = "main";
 inline constexpr std::string_view kSearchLabel = "desktop-search";
 inline constexpr std::string_view kStickyPrefix = "sticky-";
-inline constexpr std::string_view kTrayId = "tovira-tray";
+using desktop::kTrayId;
 
 // Show, un-minimise and focus "main", ignoring each result; nothing when it does not exist.
 void bring_main_forward(platform::Framework& framework);

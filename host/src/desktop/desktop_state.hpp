@@ -6,6 +6,8 @@
 #include <string>
 #include <utility>
 
+#include "desktop/autostart_answer.hpp"
+
 namespace tovira::desktop {
 
 enum class DesktopLocale { PtBr = 0, En = 1, Es = 2 };
@@ -49,6 +51,8 @@ struct DesktopState {
   Guarded<std::optional<ShortcutIssue>> shortcut_issue;
   std::atomic<bool> search_window_opening{false};
   Guarded<DesktopLocale> current_locale{DesktopLocale::PtBr};
+  // Not one of the fields above: a cache of the system's start-at-login registration.
+  AutostartAnswer autostart_enabled;
 };
 
 }  // namespace tovira::desktop

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/json.hpp"
+#include "platform/tray.hpp"
 #include "platform/window_spec.hpp"
 #include "support/result.hpp"
 
@@ -25,7 +26,7 @@ using Reply = std::function<void(Result<Json>)>;
 using InvokeHandler = std::function<void(Invocation, Reply)>;
 using WindowEventHandler = std::function<CloseDecision(std::string_view label, WindowEvent)>;
 
-// The application framework: event loop, webview windows by label, events, tray presence, exit.
+// The application framework: event loop, webview windows by label, events, tray icon, exit.
 // Window operations must be called on the main thread; post_to_main is safe from any thread.
 class Framework {
  public:
@@ -53,7 +54,13 @@ class Framework {
   // Starts moving the window by pointer drag (frameless windows' drag regions).
   virtual Status start_dragging(std::string_view label) = 0;
 
+  // Creates the tray icon `spec.id` (main thread); fails when no tray host can show it.
+  virtual Status create_tray(TraySpec spec) = 0;
+  // Safe from any thread.
   virtual bool tray_exists(std::string_view id) = 0;
+  // Replaces an existing tray icon's menu. Safe from any thread: the change is carried to the
+  // main thread, where a failure is dropped and the old menu stays.
+  virtual Status set_tray_menu(std::string_view id, TrayMenu menu) = 0;
 
   // Ends the event loop; run() then returns `code`.
   virtual void exit(int code) = 0;

@@ -36,6 +36,8 @@ TEST(StartUp, FollowsTheFixedOrder) {
       "init single-instance",
       "framework.run",
       "create_window main hidden",
+      "create_tray tovira-tray",
+      "autostart is_enabled",
       "show main",
       "unminimize main",
       "focus main",
@@ -64,7 +66,7 @@ TEST(StartUp, FailingServiceEndsStartUp) {
 TEST(StartUp, AutostartLaunchStaysHiddenOnlyWithTray) {
   for (bool tray : {true, false}) {
     testing::FakeApp fake({"tovira-desktop", "--autostart"},
-                          [tray](platform::fake::FakeWorld& w) { w.tray_present = tray; });
+                          [tray](platform::fake::FakeWorld& w) { w.tray_host = tray; });
     EXPECT_EQ(fake.framework().window("main")->visible, !tray) << "tray " << tray;
   }
 }

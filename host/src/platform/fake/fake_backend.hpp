@@ -18,10 +18,15 @@ struct FakeWorld {
   std::mutex mutex;
   std::vector<std::string> calls;
   std::set<std::string> failing;  // operation names that fail, e.g. "create_window", "emit"
-  bool tray_present = false;
+  bool tray_host = false;         // something can show a tray icon: create_tray succeeds
+  bool tray_present = false;      // a tray icon exists
   bool secondary_instance = false;  // acquire() answers "another instance runs"
   std::set<std::string> taken_shortcuts;
+  bool autostart_enabled = false;  // the system's start-at-login registration
   std::optional<int> exit_code;
+  // Settings files: the in-memory copies and what the last save of each wrote.
+  std::map<std::string, Json> settings_memory;
+  std::map<std::string, Json> settings_saved;
   // The running instance's second-launch handler, to act as a second launch.
   std::function<void(std::vector<std::string>, std::string)> second_launch;
 
@@ -36,6 +41,10 @@ struct FakeWindow {
   bool focused = false;
   bool minimized = false;
   std::vector<std::pair<std::string, Json>> events;
+};
+
+struct FakeTray {
+  TraySpec spec;  // its menu is the current one
 };
 
 // An in-memory framework: windows are records, the event loop runs on_ready and then the posted
@@ -58,7 +67,9 @@ class FakeFramework : public Framework {
   Status emit(std::string_view label, std::string_view event, const Json& payload) override;
   Status emit_all(std::string_view event, const Json& payload) override;
   Status start_dragging(std::string_view label) override;
+  Status create_tray(TraySpec spec) override;
   bool tray_exists(std::string_view id) override;
+  Status set_tray_menu(std::string_view id, TrayMenu menu) override;
   void exit(int code) override;
   void close_windows_for_exit() override;
   void post_to_main(std::function<void()> task) override;
@@ -69,9 +80,15 @@ class FakeFramework : public Framework {
   // Test helpers: act as a page or the user would.
   void invoke(std::string label, std::string name, Json args, Reply reply);
   CloseDecision request_close(std::string_view label);
+  // Delivers any other window event (focus changes) to the window-event handler.
+  void window_event(std::string_view label, WindowEvent event);
   void minimize(std::string_view label);
   std::optional<FakeWindow> window(std::string_view label);
   void run_posted();
+  // The tray icon as created, with its current menu; act on it as the user would.
+  std::optional<TraySpec> tray();
+  void choose_tray_item(std::string_view item_id);
+  void tray_icon_event(const TrayIconEvent& event);
 
  private:
   Status op(std::string_view name, std::string_view label, std::function<void(FakeWindow&)> f);
@@ -79,6 +96,7 @@ class FakeFramework : public Framework {
   std::shared_ptr<FakeWorld> world_;
   std::map<std::string, FakeWindow, std::less<>> windows_;
   std::vector<std::function<void()>> posted_;
+  std::optional<TraySpec> tray_;  // main thread only
   InvokeHandler invoke_handler_;
   WindowEventHandler window_handler_;
 };

@@ -96,8 +96,40 @@ Status FakeFramework::start_dragging(std::string_view label) {
   return op("start_dragging", label, [](FakeWindow&) {});
 }
 
+Status FakeFramework::create_tray(TraySpec spec) {
+  world_->record("create_tray " + spec.id);
+  std::lock_guard lk(world_->mutex);
+  if (world_->failing.contains("create_tray") || !world_->tray_host)
+    return fail("no system tray is available");
+  if (world_->tray_present) return fail("a tray icon " + spec.id + " already exists");
+  world_->tray_present = true;
+  tray_ = std::move(spec);
+  return {};
+}
+
 bool FakeFramework::tray_exists(std::string_view id) {
+  std::lock_guard lk(world_->mutex);
   return world_->tray_present && id == "tovira-tray";
+}
+
+Status FakeFramework::set_tray_menu(std::string_view id, TrayMenu menu) {
+  world_->record("set_tray_menu " + std::string(id));
+  if (!tray_exists(id)) return fail("no tray icon " + std::string(id));
+  // Like the real backends: the menu changes on the main thread.
+  post_to_main([this, menu = std::move(menu)]() mutable {
+    if (tray_) tray_->menu = std::move(menu);
+  });
+  return {};
+}
+
+std::optional<TraySpec> FakeFramework::tray() { return tray_; }
+
+void FakeFramework::choose_tray_item(std::string_view item_id) {
+  if (tray_ && tray_->on_menu_item) tray_->on_menu_item(item_id);
+}
+
+void FakeFramework::tray_icon_event(const TrayIconEvent& event) {
+  if (tray_ && tray_->on_icon_event) tray_->on_icon_event(event);
 }
 
 void FakeFramework::exit(int code) {
@@ -154,6 +186,10 @@ CloseDecision FakeFramework::request_close(std::string_view label) {
   auto decision = window_handler_(label, WindowEvent::CloseRequested);
   if (decision == CloseDecision::Allow) windows_.erase(std::string(label));
   return decision;
+}
+
+void FakeFramework::window_event(std::string_view label, WindowEvent event) {
+  (void)window_handler_(label, event);
 }
 
 void FakeFramework::minimize(std::string_view label) {

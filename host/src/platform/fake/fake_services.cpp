@@ -34,8 +34,10 @@ class FakeAutostart : public Recorded<Autostart> {
     world_->record("install autostart " + entry + " " + join(args));
   }
   Result<bool> is_enabled() override {
+    world_->record("autostart is_enabled");
     if (world_->fails("autostart")) return fail("autostart unavailable");
-    return enabled_;
+    std::lock_guard lk(world_->mutex);
+    return world_->autostart_enabled;
   }
   Status enable() override { return set(true); }
   Status disable() override { return set(false); }
@@ -44,37 +46,53 @@ class FakeAutostart : public Recorded<Autostart> {
   Status set(bool on) {
     world_->record(on ? "autostart enable" : "autostart disable");
     if (world_->fails("autostart")) return fail("autostart unavailable");
-    enabled_ = on;
+    std::lock_guard lk(world_->mutex);
+    world_->autostart_enabled = on;
     return {};
   }
-  bool enabled_ = false;
 };
 
+// Files live in the world: settings_saved stands for the disk, settings_memory for the one
+// in-memory copy, loaded from the "disk" on first use.
 class FakeSettings : public Recorded<SettingsStore> {
  public:
   using Recorded::Recorded;
   Status open(std::string_view file) override {
     if (world_->fails("settings open")) return fail("could not open " + std::string(file));
-    files_.try_emplace(std::string(file), Json::object());
+    std::lock_guard lk(world_->mutex);
+    loaded(file);
     return {};
   }
   std::optional<Json> get(std::string_view file, std::string_view key) override {
-    auto f = files_.find(std::string(file));
-    if (f == files_.end() || !f->second.contains(key)) return std::nullopt;
-    return f->second.at(std::string(key));
+    std::lock_guard lk(world_->mutex);
+    Json& contents = loaded(file);
+    if (!contents.contains(key)) return std::nullopt;
+    return contents.at(std::string(key));
   }
   Status set(std::string_view file, std::string_view key, Json value) override {
-    files_[std::string(file)][std::string(key)] = std::move(value);
+    std::lock_guard lk(world_->mutex);
+    loaded(file)[std::string(key)] = std::move(value);
     return {};
   }
   Status save(std::string_view file) override {
     world_->record("settings save " + std::string(file));
     if (world_->fails("settings save")) return fail("the settings file is not writable");
+    std::lock_guard lk(world_->mutex);
+    world_->settings_saved[std::string(file)] = loaded(file);
     return {};
   }
 
  private:
-  std::map<std::string, Json> files_;
+  Json& loaded(std::string_view file) {  // caller holds world_->mutex
+    std::string name(file);
+    if (auto found = world_->settings_memory.find(name); found != world_->settings_memory.end())
+      return found->second;
+    auto saved = world_->settings_saved.find(name);
+    Json contents = saved != world_->settings_saved.end() && saved->second.is_object()
+                        ? saved->second
+                        : Json::object();
+    return world_->settings_memory.emplace(name, std::move(contents)).first->second;
+  }
 };
 
 class FakeOpener : public Recorded<Opener> {

@@ -190,9 +190,17 @@ Status GtkFramework::start_dragging(std::string_view label) {
   return (*window)->begin_move_drag();
 }
 
-// No tray icon is created by this backend yet, so none exists.
-bool GtkFramework::tray_exists(std::string_view) {
-  return false;
+Status GtkFramework::create_tray(TraySpec spec) {
+  if (!loop_) return fail("the framework is not initialised");
+  return tray_.create(std::move(spec));
+}
+
+bool GtkFramework::tray_exists(std::string_view id) {
+  return tray_.exists(id);
+}
+
+Status GtkFramework::set_tray_menu(std::string_view id, TrayMenu menu) {
+  return tray_.set_menu(id, std::move(menu));
 }
 
 void GtkFramework::exit(int code) {
@@ -238,6 +246,7 @@ void GtkFramework::close_windows_for_exit() {
     }
     keeper_->application_exiting();
   }
+  tray_.remove();
   close_all_windows();
 }
 

@@ -11,6 +11,7 @@
 #include "platform/framework.hpp"
 #include "platform/gtk/app_origin.hpp"
 #include "platform/gtk/gobject_ref.hpp"
+#include "platform/gtk/tray/gtk_tray.hpp"
 #include "platform/gtk/webview_window.hpp"
 
 namespace tovira::platform::gtk {
@@ -39,7 +40,9 @@ class GtkFramework : public Framework {
   Status emit(std::string_view label, std::string_view event, const Json& payload) override;
   Status emit_all(std::string_view event, const Json& payload) override;
   Status start_dragging(std::string_view label) override;
+  Status create_tray(TraySpec spec) override;
   bool tray_exists(std::string_view id) override;
+  Status set_tray_menu(std::string_view id, TrayMenu menu) override;
   void exit(int code) override;
   void close_windows_for_exit() override;
   void post_to_main(std::function<void()> task) override;
@@ -49,6 +52,7 @@ class GtkFramework : public Framework {
 
   // The view of a window, for tests that drive pages directly; null when there is none.
   WebKitWebView* webview(std::string_view label);
+  GtkTray& tray() { return tray_; }
   // Whether exit() was requested, and with which code.
   std::optional<int> exit_requested() const { return exit_code_; }
 
@@ -74,6 +78,7 @@ class GtkFramework : public Framework {
   bool main_view_handed_out_ = false;
   bool windows_closed_for_exit_ = false;
   int automation_windows_ = 0;
+  GtkTray tray_;
 };
 
 }  // namespace tovira::platform::gtk

@@ -2,6 +2,8 @@
 
 #ifdef GDK_WINDOWING_X11
 #include <gdk/gdkx.h>
+
+#include <string>
 #endif
 
 namespace tovira::platform::gtk {
@@ -19,6 +21,19 @@ guint32 x11_server_time(GdkWindow* window) {
   if (window && GDK_IS_X11_WINDOW(window)) return gdk_x11_get_server_time(window);
 #endif
   return GDK_CURRENT_TIME;
+}
+
+bool x11_tray_manager_present(GdkScreen* screen) {
+#ifdef GDK_WINDOWING_X11
+  if (!screen || !is_x11_display(gdk_screen_get_display(screen))) return false;
+  Display* display = GDK_DISPLAY_XDISPLAY(gdk_screen_get_display(screen));
+  std::string selection = "_NET_SYSTEM_TRAY_S" + std::to_string(gdk_x11_screen_get_screen_number(screen));
+  Atom atom = XInternAtom(display, selection.c_str(), False);
+  return XGetSelectionOwner(display, atom) != 0;
+#else
+  (void)screen;
+  return false;
+#endif
 }
 
 }  // namespace tovira::platform::gtk

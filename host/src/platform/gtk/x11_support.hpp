@@ -8,5 +8,7 @@ namespace tovira::platform::gtk {
 bool is_x11_display(GdkDisplay* display);
 // The X server's current time for `window`, or GDK_CURRENT_TIME off X11.
 guint32 x11_server_time(GdkWindow* window);
+// Whether a tray manager owns the system tray selection of `screen` (XEmbed tray icons).
+bool x11_tray_manager_present(GdkScreen* screen);
 
 }  // namespace tovira::platform::gtk

@@ -1,0 +1,27 @@
+#include "desktop/locale_sync.hpp"
+
+#include "desktop/locale.hpp"
+#include "desktop/settings_file.hpp"
+#include "desktop/tray.hpp"
+
+namespace tovira::desktop {
+
+void load_host_locale(DesktopState& state, platform::SettingsStore& store) {
+  state.current_locale.set(read_locale_setting(store));
+}
+
+void sync_desktop_locale(DesktopState& state, platform::Framework& framework,
+                         platform::SettingsStore& store, std::string_view text) {
+  DesktopLocale locale = parse_locale(text);
+  {
+    std::lock_guard lock(state.current_locale.mutex());
+    auto& current = state.current_locale.unsafe_ref();
+    if (current == locale) return;
+    current = locale;
+  }
+  if (framework.tray_exists(kTrayId))
+    (void)framework.set_tray_menu(kTrayId, build_tray_menu(locale));
+  (void)write_setting(store, "locale", Json(std::string(locale_tag(locale))));
+}
+
+}  // namespace tovira::desktop
