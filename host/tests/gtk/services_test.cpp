@@ -139,7 +139,8 @@ TEST(SettingsStore, KeepsNamedFilesAndSavesThemWhole) {
   EXPECT_FALSE(reread.open("../escape.json"));
 
   std::ofstream(dir.path() + "/app/broken.json") << "{not json";
-  EXPECT_FALSE(reread.open("broken.json"));
+  EXPECT_TRUE(reread.open("broken.json")) << "an unreadable file reads as empty";
+  EXPECT_EQ(reread.get("broken.json", "locale"), std::nullopt);
 }
 
 TEST(Autostart, EntryStartsTheProgramWithItsArguments) {

@@ -30,6 +30,17 @@ Status write_all(int fd, std::string_view contents) {
   return {};
 }
 
+Status sync_folder(const char* folder) {
+  int fd = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return fail(std::strerror(errno));
+  int synced = ::fsync(fd);
+  int error = errno;
+  ::close(fd);
+  // Some file systems cannot flush a folder; there is nothing more to do on them.
+  if (synced != 0 && error != EINVAL) return fail(std::strerror(error));
+  return {};
+}
+
 }  // namespace
 
 std::string app_data_dir(std::string_view app_id) {
@@ -65,7 +76,40 @@ Status write_file_atomically(const std::string& path, std::string_view contents)
     g_unlink(temp.c_str());
     return fail("cannot write " + path + ": " + written.error());
   }
+  // The rename itself lives in the folder: flush it too.
+  gchar* folder = g_path_get_dirname(path.c_str());
+  Status synced = sync_folder(folder);
+  g_free(folder);
+  if (!synced) return fail("cannot write " + path + ": " + synced.error());
   return {};
+}
+
+Result<std::optional<std::string>> read_file_if_present(const std::string& path,
+                                                        std::size_t max_bytes) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return std::optional<std::string>();
+    return fail("cannot read " + path + ": " + std::strerror(errno));
+  }
+  std::string text;
+  char buffer[16384];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      int error = errno;
+      ::close(fd);
+      return fail("cannot read " + path + ": " + std::strerror(error));
+    }
+    if (n == 0) break;
+    if (text.size() + static_cast<std::size_t>(n) > max_bytes) {
+      ::close(fd);
+      return fail(path + " is longer than " + std::to_string(max_bytes) + " bytes");
+    }
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return std::optional<std::string>(std::move(text));
 }
 
 }  // namespace tovira::platform::gtk

@@ -8,7 +8,11 @@
 
 namespace tovira::platform::gtk {
 
-// Named JSON object files in one folder, each loaded once and kept in memory.
+// Named JSON object files in one folder, each loaded once and kept in memory. A file that is
+// there but cannot be read as an object reads as empty; before the first save replaces it,
+// it is kept beside it as "<name>.unreadable" (the latest such file wins). Saves are durable
+// when they return: a temporary file in the same folder, flushed, renamed over the file, and
+// the folder flushed.
 class JsonSettingsStore : public SettingsStore {
  public:
   explicit JsonSettingsStore(std::string folder) : folder_(std::move(folder)) {}
@@ -20,12 +24,16 @@ class JsonSettingsStore : public SettingsStore {
   Status save(std::string_view file) override;
 
  private:
-  Result<Json*> loaded(std::string_view file);  // caller holds mutex_
+  struct Loaded {
+    Json contents;
+    bool unreadable = false;  // the file on disk still holds what could not be read
+  };
+  Result<Loaded*> loaded(std::string_view file);  // caller holds mutex_
   std::string path_of(std::string_view file) const;
 
   std::string folder_;
   std::mutex mutex_;
-  std::map<std::string, Json, std::less<>> files_;
+  std::map<std::string, Loaded, std::less<>> files_;
 };
 
 }  // namespace tovira::platform::gtk
