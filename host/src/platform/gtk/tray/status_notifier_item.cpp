@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <initializer_list>
 
@@ -80,7 +81,7 @@ GVariant* empty_pixmaps() { return g_variant_new_array(G_VARIANT_TYPE("(iiay)"),
 
 // a(iiay): the image at a few sizes; an image that cannot be read gives none.
 GVariant* pixmaps_of(const std::vector<std::uint8_t>& png) {
-  auto image = pixbuf_from_png(png);
+  auto image = pixbuf_from_png(png, std::max(kPixmapSizes));
   if (!image) return g_variant_ref_sink(empty_pixmaps());
   GVariantBuilder list;
   g_variant_builder_init(&list, G_VARIANT_TYPE("a(iiay)"));

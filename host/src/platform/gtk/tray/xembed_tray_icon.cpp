@@ -13,6 +13,8 @@ namespace tovira::platform::gtk {
 
 namespace {
 
+constexpr int kXembedIconSize = 64;
+
 std::optional<PointerButton> button_of(guint button) {
   switch (button) {
     case 1: return PointerButton::Left;
@@ -44,7 +46,8 @@ Result<std::unique_ptr<XembedTrayIcon>> XembedTrayIcon::create(TraySpec spec) {
   if (!x11_tray_manager_present(gdk_screen_get_default()))
     return fail("no system tray is available");
   std::unique_ptr<XembedTrayIcon> tray(new XembedTrayIcon(std::move(spec)));
-  auto image = pixbuf_from_png(tray->spec_.icon_png);
+  // Trays draw icons at 16 to 48 pixels; the icon scales from a small copy on every resize.
+  auto image = pixbuf_from_png(tray->spec_.icon_png, kXembedIconSize);
   tray->icon_ = image ? gtk_status_icon_new_from_pixbuf(image->get()) : gtk_status_icon_new();
   GtkStatusIcon* icon = tray->icon_;
   gtk_status_icon_set_name(icon, tray->spec_.id.c_str());
