@@ -1,6 +1,6 @@
 // Figures of the real host on X11: cold start to first paint, memory a few seconds after
 // start, stripped binary size and the page-to-host invoke round trip. Prints, never judges.
-import { execFileSync } from "node:child_process";
+import { execFileSync, spawn } from "node:child_process";
 import { copyFileSync, mkdtempSync, readFileSync, rmSync, statSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -68,7 +68,10 @@ async function coldStartMs() {
   }
 }
 
-async function memoryMb() {
+// With `tray`, an XEmbed tray (trayer) runs first, so that the host shows its tray icon.
+async function memoryMb({ tray = false } = {}) {
+  const trayer = tray ? spawn("trayer", ["--edge", "top"], { stdio: "ignore" }) : null;
+  if (trayer) await sleep(500);
   const home = freshHome();
   const host = launch(home.env);
   await eventually(async () => (await visibleWindows("Tovira")).length > 0, "the main window");
@@ -77,8 +80,11 @@ async function memoryMb() {
   const pss = [host.child.pid, ...descendants(host.child.pid)]
     .reduce((sum, pid) => sum + rollup(pid).pss, 0);
   host.child.kill("SIGTERM");
-  await host.exited;
+  const { stderr } = await host.exited;
+  trayer?.kill();
   home.cleanup();
+  if (tray && /Could not create the Tovira tray icon/.test(stderr))
+    throw new Error("the host found no tray to show its icon in");
   return { uss: self.uss / 1024, pss: pss / 1024 };
 }
 
@@ -100,9 +106,11 @@ for (let i = 0; i < RUNS; i++) {
   invokes.push(invokeUs);
 }
 const memory = await memoryMb();
+const withTray = await memoryMb({ tray: true });
 const fmt = (n, d = 1) => n.toFixed(d);
 console.log(`gtk host: cold start to first paint   ${fmt(median(starts), 0)} ms (median of ${RUNS}; ${starts.map((s) => fmt(s, 0)).join(", ")})`);
-console.log(`gtk host: USS of the host process      ${fmt(memory.uss)} MB`);
+console.log(`gtk host: USS of the host process      ${fmt(memory.uss)} MB (no tray host)`);
+console.log(`gtk host: USS with the tray icon shown ${fmt(withTray.uss)} MB (XEmbed tray)`);
 console.log(`gtk host: PSS host + web processes     ${fmt(memory.pss)} MB`);
 console.log(`gtk host: stripped binary              ${fmt(strippedMb(), 2)} MB`);
 console.log(`gtk host: invoke round trip (main)     ${fmt(median(invokes), 0)} µs (1000 calls: median of 20 batches of 50)`);
