@@ -46,10 +46,12 @@ Result<std::unique_ptr<XembedTrayIcon>> XembedTrayIcon::create(TraySpec spec) {
   if (!x11_tray_manager_present(gdk_screen_get_default()))
     return fail("no system tray is available");
   std::unique_ptr<XembedTrayIcon> tray(new XembedTrayIcon(std::move(spec)));
-  // Trays draw icons at 16 to 48 pixels; the icon scales from a small copy on every resize.
-  auto image = pixbuf_from_png(tray->spec_.icon_png, kXembedIconSize);
-  tray->icon_ = image ? gtk_status_icon_new_from_pixbuf(image->get()) : gtk_status_icon_new();
+  // Built hidden: naming a shown icon unrealizes and docks it again.
+  tray->icon_ = GTK_STATUS_ICON(g_object_new(GTK_TYPE_STATUS_ICON, "visible", FALSE, nullptr));
   GtkStatusIcon* icon = tray->icon_;
+  // Trays draw icons at 16 to 48 pixels; the icon scales from a small copy on every resize.
+  if (auto image = pixbuf_from_png(tray->spec_.icon_png, kXembedIconSize))
+    gtk_status_icon_set_from_pixbuf(icon, image->get());
   gtk_status_icon_set_name(icon, tray->spec_.id.c_str());
   gtk_status_icon_set_title(icon, tray->spec_.tooltip.c_str());
   gtk_status_icon_set_tooltip_text(icon, tray->spec_.tooltip.c_str());
