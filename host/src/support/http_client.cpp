@@ -89,6 +89,29 @@ void global_init() {
 
 using CurlHandle = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
 using CurlList = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
+using CurlMulti = std::unique_ptr<CURLM, decltype(&curl_multi_cleanup)>;
+
+// curl_easy_perform, but a stop request wakes the wait and ends the transfer at once.
+CURLcode perform(CURL* easy, const std::stop_token& stop, bool& cancelled) {
+  CurlMulti multi(curl_multi_init(), &curl_multi_cleanup);
+  if (!multi || curl_multi_add_handle(multi.get(), easy) != CURLM_OK) return CURLE_OUT_OF_MEMORY;
+  CURLcode result = CURLE_OK;
+  {
+    std::stop_callback wake(stop, [m = multi.get()] { curl_multi_wakeup(m); });
+    int running = 1;
+    CURLMcode mc = CURLM_OK;
+    while (running && mc == CURLM_OK && !(cancelled = stop.stop_requested())) {
+      mc = curl_multi_perform(multi.get(), &running);
+      if (running && mc == CURLM_OK) mc = curl_multi_poll(multi.get(), nullptr, 0, 1000, nullptr);
+    }
+    int left = 0;
+    while (CURLMsg* msg = curl_multi_info_read(multi.get(), &left))
+      if (msg->msg == CURLMSG_DONE) result = msg->data.result;
+    if (mc != CURLM_OK) result = CURLE_FAILED_INIT;
+  }
+  curl_multi_remove_handle(multi.get(), easy);
+  return result;
+}
 
 }  // namespace
 
@@ -153,7 +176,9 @@ Result<HttpResponse> HttpClient::send(const HttpRequest& request, const HttpStre
   if (request.body) headers.reset(curl_slist_append(headers.release(), "Expect:"));
   if (headers) curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
 
-  CURLcode rc = curl_easy_perform(c);
+  bool cancelled = false;
+  CURLcode rc = perform(c, options_.stop, cancelled);
+  if (cancelled) return fail(std::string(kCancelled));
   if (t.aborted_by_cap) return fail("the response body is larger than allowed");
   if (rc != CURLE_OK) {
     std::string text = error[0] ? error : curl_easy_strerror(rc);

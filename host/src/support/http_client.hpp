@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -37,7 +38,11 @@ struct HttpClientOptions {
   bool https_only = false;         // refuse plain http, redirects included
   std::string ca_file;             // extra trust anchor (tests); empty = system store
   std::string proxy;               // a proxy URL; empty = libcurl's default (environment)
+  std::stop_token stop;            // a stop request ends the transfer at once (kCancelled)
 };
+
+// The error of a transfer ended by its stop token.
+inline constexpr std::string_view kCancelled = "the request was cancelled";
 
 // Streaming receipt of a body: the head first, then every chunk. Returning false aborts.
 struct HttpStream {
@@ -50,8 +55,8 @@ class HttpClient {
  public:
   static Result<HttpClient> create(HttpClientOptions options);
 
-  // Transport failures (name resolution, connection, TLS, time-out, size cap) are errors;
-  // any HTTP status is a response.
+  // Transport failures (name resolution, connection, TLS, time-out, size cap, cancellation)
+  // are errors; any HTTP status is a response.
   Result<HttpResponse> send(const HttpRequest& request) const;
   // Like send, but the body goes to `stream` instead of the response.
   Result<HttpResponse> send(const HttpRequest& request, const HttpStream& stream) const;
