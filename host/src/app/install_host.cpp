@@ -40,11 +40,11 @@ class ProgramInstallHost : public updater::InstallHost {
   void run_exit_cleanup() override {
     auto done = std::make_shared<std::promise<void>>();
     auto finished = done->get_future();
-    app_.backend.framework->post_to_main([this, done] {
+    bool queued = app_.backend.framework->post_to_main([this, done] {
       app_.backend.framework->close_windows_for_exit();
       done->set_value();
     });
-    finished.wait();
+    if (queued) finished.wait();  // a task dropped at exit breaks the promise: no hang
   }
 
   Status shell_open(const std::filesystem::path&, const std::string&) override {

@@ -27,7 +27,8 @@ using InvokeHandler = std::function<void(Invocation, Reply)>;
 using WindowEventHandler = std::function<CloseDecision(std::string_view label, WindowEvent)>;
 
 // The application framework: event loop, webview windows by label, events, tray icon, exit.
-// Window operations must be called on the main thread; post_to_main is safe from any thread.
+// Window operations must be called on the main thread; post_to_main and exit are safe from any
+// thread.
 class Framework {
  public:
   virtual ~Framework() = default;
@@ -68,7 +69,10 @@ class Framework {
   // program): each open window's geometry goes to the window-state service, which saves, then
   // every window closes. Main thread only; done once, run() then finds nothing left to do.
   virtual void close_windows_for_exit() = 0;
-  virtual void post_to_main(std::function<void()> task) = 0;
+  // Queues `task` for the main thread; it runs from a later loop iteration, never inside this
+  // call. False once the loop has ended: the task is destroyed on the caller's thread and never
+  // runs, so a caller that waits for it must not wait then.
+  virtual bool post_to_main(std::function<void()> task) = 0;
 
   virtual void set_invoke_handler(InvokeHandler handler) = 0;
   virtual void set_window_event_handler(WindowEventHandler handler) = 0;

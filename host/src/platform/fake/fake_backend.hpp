@@ -72,7 +72,7 @@ class FakeFramework : public Framework {
   Status set_tray_menu(std::string_view id, TrayMenu menu) override;
   void exit(int code) override;
   void close_windows_for_exit() override;
-  void post_to_main(std::function<void()> task) override;
+  bool post_to_main(std::function<void()> task) override;
   void set_invoke_handler(InvokeHandler handler) override;
   void set_window_event_handler(WindowEventHandler handler) override;
   int run(std::function<void()> on_ready) override;

@@ -143,9 +143,10 @@ void FakeFramework::close_windows_for_exit() {
   windows_.clear();
 }
 
-void FakeFramework::post_to_main(std::function<void()> task) {
+bool FakeFramework::post_to_main(std::function<void()> task) {
   std::lock_guard lk(world_->mutex);
   posted_.push_back(std::move(task));
+  return true;
 }
 
 void FakeFramework::set_invoke_handler(InvokeHandler handler) {

@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "platform/gtk/bridge_scripts.hpp"
-#include "platform/gtk/main_thread.hpp"
 #include "platform/gtk/web_context.hpp"
 
 namespace tovira::platform::gtk {
@@ -15,6 +14,8 @@ namespace {
 std::unexpected<std::string> not_found(std::string_view label) {
   return fail("window not found: " + std::string(label));
 }
+
+constexpr const char* kNotMainThread = "window operations run on the main thread only";
 
 }  // namespace
 
@@ -27,7 +28,10 @@ GtkFramework::GtkFramework(BackendOptions options, AppOrigin origin, std::string
 
 GtkFramework::~GtkFramework() {
   keeper_ = nullptr;
+  main_->close();  // posted tasks may refer to what is being destroyed
   close_all_windows();
+  if (reaper_) g_source_remove(reaper_);
+  doomed_.clear();
   if (loop_) g_main_loop_unref(loop_);
 }
 
@@ -65,7 +69,7 @@ WindowHooks GtkFramework::hooks() {
             }
           },
       .destroyed = [this](const std::string& label,
-                          const WindowGeometry& last) { forget(label, last); },
+                          const WindowGeometry& last) { forget(label, last); },  // copies both
       .invoke =
           [this](Invocation call, Reply reply) {
             if (!invoke_) return reply(fail("Command " + call.name + " not found"));
@@ -75,12 +79,17 @@ WindowHooks GtkFramework::hooks() {
 }
 
 std::unique_ptr<WebviewWindow> GtkFramework::make_window(const WindowSpec& spec) {
-  WindowSetup setup{context_.get(), &origin_, options_.automation, !origin_.serves_table(),
-                    keeper_ ? keeper_->restore(spec.label) : std::nullopt};
+  WindowSetup setup{context_.get(),
+                    &origin_,
+                    options_.automation,
+                    !origin_.serves_table(),
+                    keeper_ ? keeper_->restore(spec.label) : std::nullopt,
+                    main_};
   return std::make_unique<WebviewWindow>(spec, setup, hooks());
 }
 
 Status GtkFramework::create_window(const WindowSpec& spec) {
+  if (!main_->on_main_thread()) return fail(kNotMainThread);
   if (!context_) return fail("the framework is not initialised");
   if (windows_.contains(spec.label)) {
     return fail("a window labelled " + spec.label + " already exists");
@@ -106,19 +115,30 @@ WebKitWebView* GtkFramework::automation_view() {
   return view;
 }
 
-void GtkFramework::forget(const std::string& label, const WindowGeometry& last) {
+// `label` and `last` are copies: the window that reported them is about to be freed.
+void GtkFramework::forget(std::string label, WindowGeometry last) {
   auto found = windows_.find(label);
   if (found == windows_.end()) return;
   if (keeper_) keeper_->remember(label, last);
-  // The window is still inside its own signal handler: free it from the loop.
-  auto* doomed = found->second.release();
+  // The window is still inside its own signal handler, possibly inside a call from its page
+  // that asked for this destruction: free it from a later loop iteration, never from here.
+  doomed_.push_back(std::move(found->second));
   windows_.erase(found);
-  post_to_main_context([doomed] { delete doomed; });
+  if (!reaper_) reaper_ = g_idle_add(&GtkFramework::reap, this);
   if (window_events_) window_events_(label, WindowEvent::Destroyed);
   if (windows_.empty() && !exit_code_) exit(0);
 }
 
+gboolean GtkFramework::reap(gpointer self) {
+  auto* framework = static_cast<GtkFramework*>(self);
+  framework->reaper_ = 0;
+  auto doomed = std::move(framework->doomed_);
+  framework->doomed_.clear();
+  return G_SOURCE_REMOVE;  // `doomed` is freed on the way out
+}
+
 Result<WebviewWindow*> GtkFramework::find(std::string_view label) {
+  if (!main_->on_main_thread()) return fail(kNotMainThread);
   auto found = windows_.find(label);
   if (found == windows_.end() || !found->second->alive()) return not_found(label);
   return found->second.get();
@@ -167,6 +187,7 @@ Result<bool> GtkFramework::is_focused(std::string_view label) {
 }
 
 Status GtkFramework::emit(std::string_view label, std::string_view event, const Json& payload) {
+  if (!main_->on_main_thread()) return fail(kNotMainThread);
   auto script =
       host_event_script(event, payload.dump(-1, ' ', false, Json::error_handler_t::replace));
   if (auto window = windows_.find(label); window != windows_.end() && window->second->alive()) {
@@ -176,6 +197,7 @@ Status GtkFramework::emit(std::string_view label, std::string_view event, const 
 }
 
 Status GtkFramework::emit_all(std::string_view event, const Json& payload) {
+  if (!main_->on_main_thread()) return fail(kNotMainThread);
   auto script =
       host_event_script(event, payload.dump(-1, ' ', false, Json::error_handler_t::replace));
   for (auto& [label, window] : windows_) {
@@ -204,12 +226,16 @@ Status GtkFramework::set_tray_menu(std::string_view id, TrayMenu menu) {
 }
 
 void GtkFramework::exit(int code) {
+  if (!main_->on_main_thread()) {
+    post_to_main([this, code] { exit(code); });  // refused once the loop has ended: nothing to do
+    return;
+  }
   if (!exit_code_) exit_code_ = code;
   if (loop_) g_main_loop_quit(loop_);
 }
 
-void GtkFramework::post_to_main(std::function<void()> task) {
-  post_to_main_context(std::move(task));
+bool GtkFramework::post_to_main(std::function<void()> task) {
+  return main_->post(std::move(task));
 }
 
 void GtkFramework::set_invoke_handler(InvokeHandler handler) {
@@ -234,6 +260,8 @@ int GtkFramework::run(std::function<void()> on_ready) {
         ready, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
     g_main_loop_run(loop_);
   }
+  // From here on workers' posts are refused: nothing may run GTK code beside the teardown.
+  main_->close();
   close_windows_for_exit();
   return exit_code_.value_or(0);
 }

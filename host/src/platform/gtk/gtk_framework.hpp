@@ -6,17 +6,20 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/backend.hpp"
 #include "platform/framework.hpp"
 #include "platform/gtk/app_origin.hpp"
 #include "platform/gtk/gobject_ref.hpp"
+#include "platform/gtk/main_thread.hpp"
 #include "platform/gtk/tray/gtk_tray.hpp"
 #include "platform/gtk/webview_window.hpp"
 
 namespace tovira::platform::gtk {
 
-// GTK main loop plus WebKitGTK windows by label.
+// GTK main loop plus WebKitGTK windows by label. Built, used and destroyed on the main thread;
+// only post_to_main and exit may be called from other threads.
 class GtkFramework : public Framework {
  public:
   GtkFramework(BackendOptions options, AppOrigin origin, std::string data_dir,
@@ -45,7 +48,7 @@ class GtkFramework : public Framework {
   Status set_tray_menu(std::string_view id, TrayMenu menu) override;
   void exit(int code) override;
   void close_windows_for_exit() override;
-  void post_to_main(std::function<void()> task) override;
+  bool post_to_main(std::function<void()> task) override;
   void set_invoke_handler(InvokeHandler handler) override;
   void set_window_event_handler(WindowEventHandler handler) override;
   int run(std::function<void()> on_ready) override;
@@ -61,7 +64,8 @@ class GtkFramework : public Framework {
   std::unique_ptr<WebviewWindow> make_window(const WindowSpec& spec);
   WebKitWebView* automation_view();
   WindowHooks hooks();
-  void forget(const std::string& label, const WindowGeometry& last);
+  void forget(std::string label, WindowGeometry last);
+  static gboolean reap(gpointer self);
   void close_all_windows();
 
   BackendOptions options_;
@@ -70,7 +74,11 @@ class GtkFramework : public Framework {
   std::string cache_dir_;
   GObjectRef<WebKitWebContext> context_;
   GMainLoop* loop_ = nullptr;
+  std::shared_ptr<MainQueue> main_ = MainQueue::create();
   std::map<std::string, std::unique_ptr<WebviewWindow>, std::less<>> windows_;
+  // Destroyed windows wait here for the reaper, an idle source, to free them.
+  std::vector<std::unique_ptr<WebviewWindow>> doomed_;
+  guint reaper_ = 0;
   InvokeHandler invoke_;
   WindowEventHandler window_events_;
   GeometryKeeper* keeper_ = nullptr;
@@ -78,7 +86,7 @@ class GtkFramework : public Framework {
   bool main_view_handed_out_ = false;
   bool windows_closed_for_exit_ = false;
   int automation_windows_ = 0;
-  GtkTray tray_;
+  GtkTray tray_{main_};
 };
 
 }  // namespace tovira::platform::gtk

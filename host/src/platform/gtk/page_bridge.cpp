@@ -27,30 +27,34 @@ void add_script(WebKitUserContentManager* manager, const std::string& source, co
 }
 
 // Holds the WebKit reply until it is answered on the main thread. WebKit objects are only
-// touched there; a posted answer keeps this alive, so the release always comes after it.
+// touched there: the references are released inside posted tasks, never by a task that the
+// closed queue refused (that one is destroyed on a worker). A posted answer keeps this alive,
+// so the release always comes after it.
 class PendingReply : public std::enable_shared_from_this<PendingReply> {
  public:
-  PendingReply(WebKitScriptMessageReply* reply, JSCContext* context)
+  PendingReply(WebKitScriptMessageReply* reply, JSCContext* context,
+               std::shared_ptr<MainQueue> main)
       : reply_(webkit_script_message_reply_ref(reply)),
-        context_(GObjectRef<JSCContext>::ref(context)) {}
+        context_(JSC_CONTEXT(g_object_ref(context))),
+        main_(std::move(main)) {}
   ~PendingReply() {
-    post_to_main_context(
-        [reply = reply_, context = std::move(context_), answered = claimed_.load()] {
-          if (!answered) webkit_script_message_reply_return_error_message(reply, "no answer");
-          webkit_script_message_reply_unref(reply);
-        });
+    main_->post([reply = reply_, context = context_, answered = claimed_.load()] {
+      if (!answered) webkit_script_message_reply_return_error_message(reply, "no answer");
+      webkit_script_message_reply_unref(reply);
+      g_object_unref(context);
+    });
   }
 
   bool claim() { return !claimed_.exchange(true); }
 
   void answer(Result<Json> result) {
-    post_to_main_context([self = shared_from_this(), result = std::move(result)] {
+    main_->post([self = shared_from_this(), result = std::move(result)] {
       if (!result) {
         webkit_script_message_reply_return_error_message(self->reply_, result.error().c_str());
         return;
       }
       std::string text = result->dump(-1, ' ', false, Json::error_handler_t::replace);
-      JSCValue* value = jsc_value_new_string(self->context_.get(), text.c_str());
+      JSCValue* value = jsc_value_new_string(self->context_, text.c_str());
       webkit_script_message_reply_return_value(self->reply_, value);
       g_object_unref(value);
     });
@@ -58,23 +62,27 @@ class PendingReply : public std::enable_shared_from_this<PendingReply> {
 
  private:
   WebKitScriptMessageReply* reply_;
-  GObjectRef<JSCContext> context_;
+  JSCContext* context_;
+  std::shared_ptr<MainQueue> main_;
   std::atomic<bool> claimed_{false};
 };
 
 }  // namespace
 
-Reply make_reply(WebKitScriptMessageReply* reply, JSCContext* context) {
-  auto pending = std::make_shared<PendingReply>(reply, context);
+Reply make_reply(WebKitScriptMessageReply* reply, JSCContext* context,
+                 std::shared_ptr<MainQueue> main) {
+  auto pending = std::make_shared<PendingReply>(reply, context, std::move(main));
   return [pending](Result<Json> result) {
     if (pending->claim()) pending->answer(std::move(result));
   };
 }
 
-PageBridge::PageBridge(const AppOrigin& origin, std::string label, CallSink on_call)
+PageBridge::PageBridge(const AppOrigin& origin, std::string label, CallSink on_call,
+                       std::shared_ptr<MainQueue> main)
     : manager_(webkit_user_content_manager_new()),
       label_(std::move(label)),
-      on_call_(std::move(on_call)) {
+      on_call_(std::move(on_call)),
+      main_(std::move(main)) {
   webkit_user_content_manager_register_script_message_handler_with_reply(
       manager_.get(), kBridgeHandler, kBridgeWorld);
   std::string signal = std::string("script-message-with-reply-received::") + kBridgeHandler;
@@ -91,7 +99,7 @@ PageBridge::~PageBridge() {
 gboolean PageBridge::on_message(WebKitUserContentManager*, JSCValue* value,
                                 WebKitScriptMessageReply* reply, gpointer self) {
   auto* bridge = static_cast<PageBridge*>(self);
-  Reply answer = make_reply(reply, jsc_value_get_context(value));
+  Reply answer = make_reply(reply, jsc_value_get_context(value), bridge->main_);
   if (!jsc_value_is_string(value)) {
     answer(fail("invalid message: not a string"));
     return TRUE;

@@ -38,7 +38,7 @@ WebviewWindow::WebviewWindow(const WindowSpec& spec, const WindowSetup& setup, W
       maximizable_(spec.maximizable),
       title_follows_page_(spec.title_follows_page),
       hooks_(std::move(hooks)),
-      bridge_(*setup.origin, spec.label, hooks_.invoke) {
+      bridge_(*setup.origin, spec.label, hooks_.invoke, setup.main) {
   window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   g_object_ref_sink(window_);
   view_ = make_view(setup, bridge_.content_manager());

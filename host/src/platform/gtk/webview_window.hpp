@@ -4,10 +4,12 @@
 #include <webkit2/webkit2.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "platform/framework.hpp"
+#include "platform/gtk/main_thread.hpp"
 #include "platform/gtk/page_bridge.hpp"
 #include "platform/gtk/window_geometry.hpp"
 #include "platform/window_spec.hpp"
@@ -30,6 +32,7 @@ struct WindowSetup {
   bool automation = false;  // the view may be driven by WebKitWebDriver
   bool dev_tools = false;
   std::optional<WindowGeometry> restored;
+  std::shared_ptr<MainQueue> main;  // where answers to the page's calls are delivered
 };
 
 // One toplevel GTK window holding one web view that shows a page of the app origin.

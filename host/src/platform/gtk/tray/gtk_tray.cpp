@@ -65,7 +65,7 @@ Status GtkTray::set_menu(std::string_view id, TrayMenu menu) {
     std::lock_guard lock(mutex_);
     target = icon_;
   }
-  post_to_main_context([target, menu = std::move(menu)] {
+  main_->post([target, menu = std::move(menu)] {
     if (auto icon = target.lock()) icon->set_menu(menu);
   });
   return {};

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/gtk/gobject_ref.hpp"
+#include "platform/gtk/main_thread.hpp"
 #include "platform/gtk/tray/shown_tray_icon.hpp"
 #include "support/result.hpp"
 
@@ -20,7 +21,8 @@ enum class TrayKind { StatusNotifier, Xembed };
 // session bus, else an XEmbed icon where a tray manager owns the screen's tray selection.
 class GtkTray {
  public:
-  GtkTray() = default;
+  // `main`: where menu changes are carried to; the framework's queue (closed at the end).
+  explicit GtkTray(std::shared_ptr<MainQueue> main = MainQueue::create()) : main_(std::move(main)) {}
   ~GtkTray();
   GtkTray(const GtkTray&) = delete;
   GtkTray& operator=(const GtkTray&) = delete;
@@ -44,6 +46,7 @@ class GtkTray {
  private:
   Result<std::shared_ptr<ShownTrayIcon>> show(const TraySpec& spec);
 
+  std::shared_ptr<MainQueue> main_;
   mutable std::mutex mutex_;  // guards the four below; the icon itself is used on main only
   std::string id_;
   std::optional<TrayKind> kind_;
