@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,13 +19,19 @@
 
 namespace tovira::app {
 
+// How long the end of the program waits for work that cannot be interrupted (a credential
+// store call, say) before it gives up on an orderly end.
+inline constexpr std::chrono::milliseconds kExitGrace{3000};
+
 // Everything the running program owns, created in start-up order and kept until exit.
 struct AppContext {
   explicit AppContext(LaunchInfo launch_info) : launch(std::move(launch_info)) {}
-  ~AppContext() { runtime.stop(); }  // no task outlives the objects it uses
+  // Shuts down first (see shut_down), waiting as long as running work takes.
+  ~AppContext();
+  AppContext(const AppContext&) = delete;
+  AppContext& operator=(const AppContext&) = delete;
 
   LaunchInfo launch;
-  support::Runtime runtime{2, 4};
   platform::Backend backend;
   std::vector<platform::Service*> installed;
   std::unique_ptr<desktop::DesktopState> desktop_state;
@@ -36,6 +43,18 @@ struct AppContext {
   std::optional<assets::AssetTable> assets;
   std::unique_ptr<Dispatcher> dispatcher;
   std::unique_ptr<ServiceOperations> services;
+  // Declared last, so destroyed first: even without shut_down no task outlives what it uses.
+  support::Runtime runtime{2, 4};
 };
+
+// The end of the program, on the main thread once the event loop has returned, in this order:
+// 1. stop accepting work: pages' calls are refused and the run time takes no new task;
+// 2. cancel what is outstanding: HTTP transfers and the wait for the browser end at once,
+//    which releases the sign-in lock its holder kept across them;
+// 3. let every task finish (its reply goes nowhere) and join the workers;
+// 4. destroy the state they used, newest first (the backend goes with the context).
+// Idempotent. False when work was still running after `grace`: nothing is destroyed then and
+// the context must be left alive (the process ends without freeing it).
+bool shut_down(AppContext& app, std::chrono::milliseconds grace = kExitGrace);
 
 }  // namespace tovira::app

@@ -71,7 +71,9 @@ void wire_configured_parts(AppContext& app) {
   app.auth = std::make_unique<auth::AuthContext>(
       auth::AuthContext{*app.auth_state, app.runtime, *app.backend.opener, *app.backend.credentials,
                         config.identity.identifier});
+  app.auth->options.stop = app.runtime.stop_token();
   auto updater_config = updater::build_updater_config();
+  updater_config.stop = app.runtime.stop_token();
   if (!config.updater.endpoints.empty())
     updater_config.endpoint_template = config.updater.endpoints[0];
   updater_config.public_key = config.updater.public_key;
@@ -136,6 +138,24 @@ std::variant<std::unique_ptr<AppContext>, int> build_application(const BackendFa
   return app;
 }
 
+AppContext::~AppContext() {
+  while (!shut_down(*this, std::chrono::hours(1))) {
+  }
+}
+
+bool shut_down(AppContext& app, std::chrono::milliseconds grace) {
+  if (app.backend.framework) app.backend.framework->set_invoke_handler({});
+  if (!app.runtime.shut_down(grace)) return false;
+  app.services.reset();
+  app.dispatcher.reset();
+  app.updater.reset();
+  app.install_host.reset();
+  app.auth.reset();
+  app.auth_state.reset();
+  app.desktop_state.reset();
+  return true;
+}
+
 void on_ready(AppContext& app) {
   auto& fw = *app.backend.framework;
   for (const auto& w : app.config->windows)
@@ -149,9 +169,15 @@ void on_ready(AppContext& app) {
 int run_application(const BackendFactory& make_backend, LaunchInfo launch) {
   auto built = build_application(make_backend, std::move(launch));
   if (auto* code = std::get_if<int>(&built)) return *code;
-  auto& app = *std::get<std::unique_ptr<AppContext>>(built);
+  auto& app = std::get<std::unique_ptr<AppContext>>(built);
   // The framework lets the services finish their exit work (window state) before it returns.
-  return app.backend.framework->run([&app] { on_ready(app); });
+  int code = app->backend.framework->run([&app] { on_ready(*app); });
+  if (!shut_down(*app)) {
+    // A blocking call beyond reach: the process ends without freeing what it may still use.
+    std::cerr << "Tovira Desktop is ending with work still running\n";
+    (void)app.release();
+  }
+  return code;
 }
 
 }  // namespace tovira::app

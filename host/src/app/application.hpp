@@ -33,7 +33,8 @@ std::variant<std::unique_ptr<AppContext>, int> build_application(const BackendFa
 // Runs once the loop is ready, on the main thread: the start windows, then the set-up hook.
 void on_ready(AppContext& app);
 
-// Starts the program in its fixed order and runs the event loop; returns the exit code.
+// Starts the program in its fixed order, runs the event loop and shuts down (shut_down in
+// app_context.hpp); returns the exit code.
 int run_application(const BackendFactory& make_backend, LaunchInfo launch);
 
 }  // namespace tovira::app

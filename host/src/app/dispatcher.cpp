@@ -47,7 +47,10 @@ void Dispatcher::dispatch(platform::Invocation invocation, platform::Reply reply
     reply(command->main(CommandCall{std::move(invocation.window_label), std::move(*args)}));
     return;
   }
-  runtime_.spawn(run_async(*command, std::move(invocation), std::move(reply)));
+  // The reply travels into the task; `closing` answers when the task was never started.
+  auto closing = reply;
+  if (!runtime_.spawn(run_async(*command, std::move(invocation), std::move(reply))))
+    closing(fail(std::string(kClosing)));
 }
 
 }  // namespace tovira::app

@@ -12,6 +12,9 @@
 
 namespace tovira::app {
 
+// The answer to a call that arrives while the program is ending.
+inline constexpr std::string_view kClosing = "O Tovira Desktop está sendo encerrado.";
+
 // A call of a command with its explicit arguments already decoded.
 struct CommandCall {
   std::string window_label;

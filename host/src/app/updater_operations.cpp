@@ -77,7 +77,10 @@ asio::awaitable<void> run_operation(AppContext& app, std::string op,
 UpdaterOperation make_updater_operations(AppContext& app) {
   return [&app](std::string_view op, platform::Invocation invocation, platform::Reply reply) {
     std::string name(op);
-    app.runtime.spawn(run_operation(app, std::move(name), std::move(invocation), std::move(reply)));
+    auto closing = reply;  // answers when the task was never started
+    if (!app.runtime.spawn(
+            run_operation(app, std::move(name), std::move(invocation), std::move(reply))))
+      closing(fail(std::string(kClosing)));
   };
 }
 

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <stop_token>
 #include <vector>
 
 #include "auth/settings.hpp"
@@ -20,6 +21,8 @@ struct AuthOptions {
   std::chrono::milliseconds login_timeout = std::chrono::seconds(300);
   std::chrono::milliseconds read_timeout = std::chrono::seconds(5);
   std::vector<std::uint16_t> login_ports = {53682, 53683};
+  // Requested when the program ends: requests and the wait for the browser stop at once.
+  std::stop_token stop;
 };
 
 }  // namespace tovira::auth

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <span>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,7 @@ struct CallbackWait {
   std::string expected_state;
   std::chrono::steady_clock::time_point deadline;
   std::chrono::milliseconds read_timeout{5000};
+  std::stop_token stop;  // the program is ending: the wait ends at once
 };
 
 // Serves browser requests one at a time until the callback ends the attempt: the code, or a

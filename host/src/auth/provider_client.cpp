@@ -66,7 +66,7 @@ asio::awaitable<Result<ProviderReply>> ProviderClient::post_form(
 }
 
 Result<ProviderClient> build_http_client(const AuthOptions& options, asio::thread_pool& pool) {
-  auto http = support::HttpClient::create({.timeout = options.http_timeout});
+  auto http = support::HttpClient::create({.timeout = options.http_timeout, .stop = options.stop});
   if (!http) return fail(messages::with_detail(messages::kClientBuild, http.error()));
   return ProviderClient(std::move(*http), pool);
 }

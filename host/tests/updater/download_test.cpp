@@ -38,7 +38,8 @@ class DownloadTest : public ::testing::Test {
   // Serves a manifest for `name` whose Linux entry points at `url` with `signature`.
   std::unique_ptr<Updater> updater_for(const std::string& name, const std::string& url,
                                        const std::string& signature,
-                                       std::size_t max_download = 512 * 1024 * 1024) {
+                                       std::size_t max_download = 512 * 1024 * 1024,
+                                       std::stop_token stop = {}) {
     Json manifest{{"version", "0.16.0"},
                   {"platforms", {{"linux-x86_64", {{"url", url}, {"signature", signature}}}}}};
     server_->respond("/" + name + "/linux/updater.json", 200, manifest.dump());
@@ -50,13 +51,15 @@ class DownloadTest : public ::testing::Test {
     c.temp_root = temp_.path();
     c.ca_file = server_->ca_file();
     c.max_download_bytes = max_download;
+    c.stop = std::move(stop);
     return std::make_unique<Updater>(c, host_);
   }
   // The updater after a successful check.
   std::unique_ptr<Updater> checked(const std::string& name, const std::string& url,
                                    const std::string& signature,
-                                   std::size_t max_download = 512 * 1024 * 1024) {
-    auto updater = updater_for(name, url, signature, max_download);
+                                   std::size_t max_download = 512 * 1024 * 1024,
+                                   std::stop_token stop = {}) {
+    auto updater = updater_for(name, url, signature, max_download, std::move(stop));
     auto found = updater->check();
     EXPECT_TRUE(found && !found->is_null()) << (found ? found->dump() : found.error());
     return updater;
@@ -166,6 +169,23 @@ TEST_F(DownloadTest, AFailedHandOffRemovesTheDownloadAndTheStagedPackage) {
   EXPECT_TRUE(files_under(temp_.path()).empty());
   EXPECT_EQ(updater->install().error(),
             "There is no verified update to install: download it first");
+}
+
+// The program ending during a download stops it at once, and nothing is kept or run.
+TEST_F(DownloadTest, AStopEndsADownloadUnderWay) {
+  server_->respond_endlessly("/stopped.deb", 64 * 1024 * 1024);
+  std::stop_source stop;
+  auto updater = checked("stopped", server_->url("/stopped.deb"), key_->sign(kDebPackage),
+                         512 * 1024 * 1024, stop.get_token());
+  auto done = updater->download_and_install([&](const Json& e) {
+    events_.push_back(e);
+    if (e["event"] == "Progress") stop.request_stop();
+  });
+  ASSERT_FALSE(done);
+  EXPECT_EQ(done.error(), support::kCancelled);
+  EXPECT_NE(events_.back()["event"], "Finished");
+  EXPECT_TRUE(host_.calls.empty());
+  EXPECT_TRUE(files_under(temp_.path()).empty());
 }
 
 TEST_F(DownloadTest, FailsWithoutWritingOrRunningAnything) {

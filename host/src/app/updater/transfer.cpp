@@ -37,7 +37,8 @@ Result<support::HttpClient> https_client(const TransferOptions& options) {
                                       .user_agent = options.user_agent,
                                       .https_only = true,
                                       .ca_file = options.ca_file,
-                                      .proxy = options.proxy});
+                                      .proxy = options.proxy,
+                                      .stop = options.stop});
 }
 
 std::string too_large(std::string_view what, std::size_t cap) {

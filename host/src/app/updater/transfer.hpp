@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,7 @@ struct TransferOptions {
   std::size_t max_bytes = 0;             // the body may not be larger
   std::chrono::milliseconds timeout{0};  // whole request; 0 = none
   std::string proxy;                     // empty = none configured
+  std::stop_token stop;                  // the program is ending: the transfer stops at once
 };
 
 enum class CallerAccept { Wins, Ignored };

@@ -31,7 +31,7 @@ Result<Json> Updater::check(const CheckOptions& options) {
   if (options.target) platform.target = *options.target;
   auto url = endpoint_url(config_.endpoint_template, config_.current_version, platform);
   TransferOptions transfer{config_.user_agent, config_.ca_file, config_.max_manifest_bytes,
-                           options.timeout, options.proxy};
+                           options.timeout, options.proxy, config_.stop};
   auto body = fetch_manifest(url, options.headers, transfer);
   if (!body) return fail(body.error());
   std::optional<Pending> found;
@@ -66,7 +66,7 @@ Result<Updater::Verified> Updater::fetch_verified(const EventSink& on_event) {
   if (!pending) return fail("There is no update to download: check for an update first");
   const auto& options = pending->options;
   TransferOptions transfer{config_.user_agent, config_.ca_file, config_.max_download_bytes,
-                           options.timeout, options.proxy};
+                           options.timeout, options.proxy, config_.stop};
   auto file = DownloadFile::create(config_.temp_root);
   if (!file) return fail(file.error());
   if (auto downloaded =

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,7 @@ struct UpdaterConfig {
   std::size_t max_manifest_bytes = 1024 * 1024;
   std::size_t max_download_bytes = 512 * 1024 * 1024;
   std::string user_agent;
+  std::stop_token stop;  // set when the program ends: transfers under way stop
 };
 
 // What a caller may add to a check; the download of the release found uses the same.

@@ -13,6 +13,8 @@
 
 namespace tovira::platform::fake {
 
+class FakeFramework;
+
 // Shared by every fake service: the ordered call log and the failures a test injects.
 struct FakeWorld {
   std::mutex mutex;
@@ -29,6 +31,8 @@ struct FakeWorld {
   std::map<std::string, Json> settings_saved;
   // The running instance's second-launch handler, to act as a second launch.
   std::function<void(std::vector<std::string>, std::string)> second_launch;
+  // What the user does while the loop runs (after it is ready); exit() ends it.
+  std::function<void(FakeFramework&)> while_running;
 
   void record(std::string call);
   bool fails(const std::string& operation);

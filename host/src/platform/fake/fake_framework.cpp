@@ -175,11 +175,13 @@ int FakeFramework::run(std::function<void()> on_ready) {
   world_->record("framework.run");
   on_ready();
   run_posted();
+  if (world_->while_running) world_->while_running(*this);
   std::lock_guard lk(world_->mutex);
   return world_->exit_code.value_or(0);
 }
 
 void FakeFramework::invoke(std::string label, std::string name, Json args, Reply reply) {
+  if (!invoke_handler_) return reply(fail("Command " + name + " not found"));
   invoke_handler_(Invocation{std::move(label), std::move(name), std::move(args)}, std::move(reply));
 }
 
