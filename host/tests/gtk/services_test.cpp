@@ -1,7 +1,15 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstddef>
+#include <cstring>
 #include <fstream>
+#include <future>
 #include <thread>
 
 #include "platform/gtk/accelerator.hpp"
@@ -100,6 +108,142 @@ TEST(SingleInstance, SecondLaunchHandsOverAndTheFirstHearsIt) {
   EXPECT_EQ(**second_result, false);
   EXPECT_EQ(heard, (std::vector<std::string>{"prog", "--x"}));
   EXPECT_EQ(heard_cwd, "/tmp");
+}
+
+// Binds `name` (abstract when it starts with '@', else a path) in a child process running as
+// `uid`, listening with a full queue and never accepting: a holder that answers nothing.
+class SilentHolder {
+ public:
+  SilentHolder(const std::string& name, uid_t uid) {
+    int ready[2];
+    if (pipe(ready) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(ready[0]);
+      if (uid != getuid() && setuid(uid) != 0) _exit(1);
+      sockaddr_un addr{};
+      addr.sun_family = AF_UNIX;
+      std::memcpy(addr.sun_path, name.data(), name.size());
+      if (name[0] == '@') addr.sun_path[0] = '\0';
+      auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + name.size() +
+                                           (name[0] == '@' ? 0 : 1));
+      int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+      if (bind(fd, reinterpret_cast<sockaddr*>(&addr), length) != 0 || listen(fd, 0) != 0) _exit(1);
+      int filler = socket(AF_UNIX, SOCK_STREAM, 0);  // takes the one place in the queue
+      if (connect(filler, reinterpret_cast<sockaddr*>(&addr), length) != 0) _exit(1);
+      (void)!write(ready[1], "k", 1);
+      pause();
+      _exit(0);
+    }
+    close(ready[1]);
+    char ok = 0;
+    bound_ = read(ready[0], &ok, 1) == 1;
+    close(ready[0]);
+  }
+  ~SilentHolder() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  bool bound() const { return bound_; }
+
+ private:
+  pid_t pid_ = -1;
+  bool bound_ = false;
+};
+
+// acquire() in a thread; a launch that hangs ends the test program instead of the suite.
+Result<bool> acquire_within(UnixSingleInstance& instance, const std::string& app,
+                            std::vector<std::string> args = {"prog"}) {
+  auto done = std::make_shared<std::promise<Result<bool>>>();
+  auto result = done->get_future();
+  std::thread([&instance, app, args, done] {
+    done->set_value(instance.acquire(app, args, "/", [](auto, auto) {}));
+  }).detach();
+  if (result.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+    ADD_FAILURE() << "the launch hangs";
+    std::fflush(nullptr);
+    std::_Exit(1);
+  }
+  return result.get();
+}
+
+constexpr uid_t kNobody = 65534;
+
+class SingleInstanceHolders : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(chmod(dir_.path().c_str(), 0700), 0); }
+  std::string app_ = "test.tovira.holders." + std::to_string(getpid());
+  std::string abstract_ = "@" + instance_socket_name(getuid(), app_);
+  TempDir dir_;  // stands for $XDG_RUNTIME_DIR
+};
+
+// Anyone may bind an abstract name first. With a runtime folder the name is out of their
+// reach; without one the launch runs on its own rather than wait on them.
+TEST_F(SingleInstanceHolders, AnotherUsersSilentHolderNeverBlocksStartUp) {
+  if (getuid() != 0) GTEST_SKIP() << "making another user's holder needs root";
+  SilentHolder foreign(abstract_, kNobody);
+  ASSERT_TRUE(foreign.bound());
+
+  UnixSingleInstance first(dir_.path());
+  std::vector<std::string> heard;
+  ASSERT_EQ(first.acquire(app_, {"first"}, "/",
+                          [&](std::vector<std::string> args, std::string) { heard = args; }),
+            true);
+  std::optional<Result<bool>> second;
+  std::thread later([&] {
+    UnixSingleInstance instance(dir_.path());
+    second = instance.acquire(app_, {"prog", "--x"}, "/tmp", [](auto, auto) {});
+  });
+  spin_until([&] { return second.has_value(); });
+  later.join();
+  EXPECT_EQ(**second, false) << "the second launch reached the first through the folder";
+  EXPECT_EQ(heard, (std::vector<std::string>{"prog", "--x"}));
+
+  UnixSingleInstance without_folder("");
+  EXPECT_EQ(acquire_within(without_folder, app_), true) << "runs on its own";
+}
+
+TEST_F(SingleInstanceHolders, AStaleOrSilentHolderInTheRuntimeFolderIsTakenOver) {
+  auto path = UnixSingleInstance::socket_path(dir_.path(), app_);
+  ASSERT_FALSE(path.empty());
+  {
+    SilentHolder stale(path, getuid());  // dies with its file left behind
+    ASSERT_TRUE(stale.bound());
+  }
+  UnixSingleInstance after_stale(dir_.path());
+  EXPECT_EQ(acquire_within(after_stale, app_), true);
+}
+
+TEST_F(SingleInstanceHolders, AHungInstanceGivesUpTheName) {
+  auto path = UnixSingleInstance::socket_path(dir_.path(), app_);
+  SilentHolder hung(path, getuid());
+  ASSERT_TRUE(hung.bound());
+  UnixSingleInstance next(dir_.path());
+  EXPECT_EQ(acquire_within(next, app_), true);
+  // The new primary is the one later launches find.
+  std::optional<Result<bool>> later_result;
+  std::thread later([&] {
+    UnixSingleInstance instance(dir_.path());
+    later_result = instance.acquire(app_, {"prog"}, "/", [](auto, auto) {});
+  });
+  spin_until([&] { return later_result.has_value(); });
+  later.join();
+  EXPECT_EQ(**later_result, false);
+}
+
+TEST(SingleInstance, UsesTheRuntimeFolderOnlyWhenItIsClosedToOthers) {
+  TempDir dir;
+  ASSERT_EQ(chmod(dir.path().c_str(), 0700), 0);
+  EXPECT_EQ(UnixSingleInstance::socket_path(dir.path(), "a.b"),
+            dir.path() + "/" + instance_socket_name(getuid(), "a.b"));
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  EXPECT_EQ(UnixSingleInstance::socket_path(dir.path(), "a.b"), "");
+  EXPECT_EQ(UnixSingleInstance::socket_path("", "a.b"), "");
+  EXPECT_EQ(UnixSingleInstance::socket_path(dir.path() + "/missing", "a.b"), "");
+  auto deep = dir.path() + "/" + std::string(100, 'x');
+  ASSERT_EQ(mkdir(deep.c_str(), 0700), 0);
+  EXPECT_EQ(UnixSingleInstance::socket_path(deep, "a.b"), "") << "longer than a socket address";
 }
 
 TEST(WindowState, KeepsTrackedWindowsAcrossRuns) {

@@ -4,13 +4,18 @@
 #include <glib-unix.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <optional>
 
 #include "platform/gtk/launch_message.hpp"
 
@@ -18,7 +23,9 @@ namespace tovira::platform::gtk {
 
 namespace {
 
-constexpr int kHandOverTimeoutMs = 5000;
+// How long a later launch waits for the running instance: to take the connection, then to
+// read the hand-over and close. A holder slower than this is treated as not answering.
+constexpr int kHandOverTimeoutMs = 2000;
 
 struct Address {
   sockaddr_un addr{};
@@ -34,51 +41,132 @@ Address abstract_address(const std::string& name) {
   return a;
 }
 
+Address path_address(const std::string& path) {
+  Address a;
+  a.addr.sun_family = AF_UNIX;
+  std::memcpy(a.addr.sun_path, path.data(), path.size());  // fits: checked by socket_path
+  a.length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path.size() + 1);
+  return a;
+}
+
 bool peer_is_us(int fd) {
   ucred cred{};
   socklen_t size = sizeof cred;
   return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &size) == 0 && cred.uid == getuid();
 }
 
-Status send_all(int fd, std::string_view data) {
+using Clock = std::chrono::steady_clock;
+
+int ms_left(Clock::time_point deadline) {
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+  return static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, left.count()));
+}
+
+// Writes everything before the deadline (the socket is non-blocking).
+bool send_all(int fd, std::string_view data, Clock::time_point deadline) {
   while (!data.empty()) {
     ssize_t sent = ::send(fd, data.data(), data.size(), MSG_NOSIGNAL);
-    if (sent < 0 && errno == EINTR) continue;
-    if (sent < 0) return fail(std::strerror(errno));
-    data.remove_prefix(static_cast<std::size_t>(sent));
+    if (sent >= 0) {
+      data.remove_prefix(static_cast<std::size_t>(sent));
+      continue;
+    }
+    if (errno == EINTR) continue;
+    pollfd p{fd, POLLOUT, 0};
+    if (errno != EAGAIN || poll(&p, 1, ms_left(deadline)) <= 0) return false;
   }
-  return {};
+  return true;
 }
 
 // Waits until the running instance has read the message and closed its end.
-void await_close(int fd) {
+bool await_close(int fd, Clock::time_point deadline) {
   char sink[64];
-  pollfd p{fd, POLLIN, 0};
-  while (poll(&p, 1, kHandOverTimeoutMs) > 0) {
+  for (;;) {
+    pollfd p{fd, POLLIN, 0};
+    int ready = poll(&p, 1, ms_left(deadline));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return false;
     ssize_t n = ::read(fd, sink, sizeof sink);
-    if (n == 0 || (n < 0 && errno != EINTR)) return;
+    if (n == 0) return true;
+    if (n < 0 && errno != EINTR && errno != EAGAIN) return true;  // reset: it went away
   }
 }
 
-enum class Connected { Ours, Foreign, Nobody };
-
-Connected hand_over(const Address& address, const LaunchMessage& message) {
-  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return Connected::Nobody;
-  Connected result = Connected::Nobody;
-  if (connect(fd, reinterpret_cast<const sockaddr*>(&address.addr), address.length) == 0) {
-    result = Connected::Foreign;
-    if (peer_is_us(fd) && send_all(fd, encode_launch_message(message))) {
-      shutdown(fd, SHUT_WR);
-      await_close(fd);
-      result = Connected::Ours;
+// Connects without blocking: a holder whose queue is full, or that never accepts, must not
+// stall start-up. -1 with errno when nobody listens (ECONNREFUSED, ENOENT) or time ran out.
+int connect_before(const Address& address, Clock::time_point deadline) {
+  for (;;) {
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return -1;
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&address.addr), address.length) == 0)
+      return fd;
+    int error = errno;
+    close(fd);
+    // A Unix socket answers EAGAIN at once when the holder's queue is full: try again shortly.
+    if (error != EAGAIN || ms_left(deadline) == 0) {
+      errno = error == EAGAIN ? ETIMEDOUT : error;
+      return -1;
     }
+    poll(nullptr, 0, 20);
+  }
+}
+
+enum class Holder { Ours, Foreign, Silent, Nobody };
+
+// Hands the launch to whoever holds the name, within the time-out.
+Holder hand_over(const Address& address, const LaunchMessage& message) {
+  auto deadline = Clock::now() + std::chrono::milliseconds(kHandOverTimeoutMs);
+  int fd = connect_before(address, deadline);
+  if (fd < 0) return errno == ETIMEDOUT ? Holder::Silent : Holder::Nobody;
+  Holder holder = Holder::Foreign;
+  if (peer_is_us(fd)) {
+    bool delivered = send_all(fd, encode_launch_message(message), deadline);
+    if (delivered) shutdown(fd, SHUT_WR);
+    holder = delivered && await_close(fd, deadline) ? Holder::Ours : Holder::Silent;
   }
   close(fd);
-  return result;
+  return holder;
+}
+
+// A listening socket bound to `address`, or -1 with errno.
+int bind_listener(const Address& address) {
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) return -1;
+  if (bind(fd, reinterpret_cast<const sockaddr*>(&address.addr), address.length) == 0 &&
+      listen(fd, 16) == 0)
+    return fd;
+  int error = errno;
+  close(fd);
+  errno = error;
+  return -1;
+}
+
+std::optional<ino_t> inode_of(const std::string& path) {
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0) return std::nullopt;
+  return st.st_ino;
 }
 
 }  // namespace
+
+std::string UnixSingleInstance::runtime_dir_from_environment() {
+  const char* dir = std::getenv("XDG_RUNTIME_DIR");
+  return dir && dir[0] == '/' ? dir : "";
+}
+
+std::string UnixSingleInstance::socket_path(const std::string& runtime_dir,
+                                            std::string_view app_id) {
+  if (runtime_dir.empty()) return {};
+  struct stat st {};
+  // Only a folder of our own that nobody else may enter keeps the name ours.
+  if (stat(runtime_dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() ||
+      (st.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+    return {};
+  std::string path = runtime_dir + "/" + instance_socket_name(getuid(), app_id);
+  return path.size() < sizeof(sockaddr_un{}.sun_path) ? path : std::string();
+}
+
+UnixSingleInstance::UnixSingleInstance(std::string runtime_dir)
+    : runtime_dir_(std::move(runtime_dir)) {}
 
 UnixSingleInstance::~UnixSingleInstance() {
   for (auto& [fd, connection] : connections_) {
@@ -87,39 +175,41 @@ UnixSingleInstance::~UnixSingleInstance() {
   }
   if (listener_source_) g_source_remove(listener_source_);
   if (listener_ >= 0) close(listener_);
+  // Only the file this instance made: a later primary may have taken the name over.
+  if (!bound_path_.empty() && inode_of(bound_path_) == bound_inode_) unlink(bound_path_.c_str());
+}
+
+void UnixSingleInstance::listen_on(int fd, Handler handler) {
+  listener_ = fd;
+  handler_ = std::move(handler);
+  listener_source_ = g_unix_fd_add(fd, G_IO_IN, on_listener, this);
 }
 
 Result<bool> UnixSingleInstance::acquire(std::string_view app_id, std::vector<std::string> args,
                                          std::string cwd, Handler on_second_launch) {
-  Address address = abstract_address(instance_socket_name(getuid(), app_id));
-  // Two tries: a primary that is just exiting may refuse the connection and free the name.
+  std::string path = socket_path(runtime_dir_, app_id);
+  Address address =
+      path.empty() ? abstract_address(instance_socket_name(getuid(), app_id)) : path_address(path);
+  // Two tries: the holder may be gone (a stale file, or a primary that was just exiting).
   for (int attempt = 0; attempt < 2; ++attempt) {
-    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0) return fail(std::string("single instance: ") + std::strerror(errno));
-    if (bind(fd, reinterpret_cast<const sockaddr*>(&address.addr), address.length) == 0 &&
-        listen(fd, 16) == 0) {
-      listener_ = fd;
-      handler_ = std::move(on_second_launch);
-      listener_source_ = g_unix_fd_add(fd, G_IO_IN, on_listener, this);
+    if (int fd = bind_listener(address); fd >= 0) {
+      if (!path.empty()) {
+        bound_path_ = path;
+        bound_inode_ = inode_of(path);
+      }
+      listen_on(fd, std::move(on_second_launch));
       return true;
     }
-    int bind_error = errno;
-    close(fd);
-    if (bind_error != EADDRINUSE) {
-      return fail(std::string("single instance: ") + std::strerror(bind_error));
-    }
-    switch (hand_over(address, LaunchMessage{args, cwd})) {
-      case Connected::Ours:
-        return false;
-      case Connected::Foreign:
-        // Someone else holds our name; run on our own rather than talk to them.
-        std::cerr << "Another user's process holds the Tovira instance socket; running alone\n";
-        return true;
-      case Connected::Nobody:
-        break;
-    }
+    if (errno != EADDRINUSE) return fail(std::string("single instance: ") + std::strerror(errno));
+    Holder holder = hand_over(address, LaunchMessage{args, cwd});
+    if (holder == Holder::Ours) return false;
+    if (path.empty() && holder != Holder::Nobody) break;  // an abstract name we cannot reclaim
+    // Our own folder: nobody answering, or a holder that hangs, gives up the name.
+    if (!path.empty()) unlink(path.c_str());
   }
-  return fail("single instance: the running instance does not answer");
+  std::cerr << "Another process holds the Tovira instance socket without answering; "
+               "running on its own\n";
+  return true;
 }
 
 gboolean UnixSingleInstance::on_listener(gint, GIOCondition, gpointer self) {
