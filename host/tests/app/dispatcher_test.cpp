@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <future>
 
 #include "app/command_names.hpp"
 #include "test_app.hpp"
@@ -9,62 +11,113 @@ namespace tovira {
 namespace {
 
 struct ArgCase {
+  std::string name;  // the case's name in the test list
   std::string command;
   Json args;
-  std::string error;  // empty: the argument decoding passes
+  std::string error;  // empty: the argument decoding passes and the body runs
 };
+void PrintTo(const ArgCase& c, std::ostream* os) {
+  *os << c.command << " " << c.args.dump();
+}
 
-class ArgumentErrors : public ::testing::TestWithParam<ArgCase> {};
+// Every command of the program, with bodies that only count their runs: what reaches a body
+// is what the dispatcher let through.
+class ArgumentErrors : public ::testing::TestWithParam<ArgCase> {
+ protected:
+  ArgumentErrors() {
+    std::vector<app::Command> commands;
+    for (const auto& shape : app::kCommandShapes) {
+      app::Command c{shape.name,
+                     shape.thread,
+                     {shape.args.begin(), shape.args.begin() + shape.arg_count},
+                     {},
+                     {}};
+      if (shape.thread == app::CommandThread::Main)
+        c.main = [this](const app::CommandCall&) -> Result<Json> {
+          ++ran_;
+          return Json("ran");
+        };
+      else
+        c.async = [this](app::CommandCall) -> asio::awaitable<Result<Json>> {
+          ++ran_;
+          co_return Json("ran");
+        };
+      commands.push_back(std::move(c));
+    }
+    dispatcher_ = std::make_unique<app::Dispatcher>(runtime_, std::move(commands));
+  }
+
+  Result<Json> dispatch(const ArgCase& c) {
+    std::promise<Result<Json>> answer;
+    auto future = answer.get_future();
+    dispatcher_->dispatch({"main", c.command, c.args},
+                          [&answer](Result<Json> r) { answer.set_value(std::move(r)); });
+    return future.get();
+  }
+
+  std::atomic<int> ran_{0};
+  support::Runtime runtime_{1, 1};
+  std::unique_ptr<app::Dispatcher> dispatcher_;
+};
 
 TEST_P(ArgumentErrors, RejectBeforeTheBodyRuns) {
   const auto& c = GetParam();
-  auto decoded = [&]() -> Result<Json> {
-    for (const auto& shape : app::kCommandShapes)
-      if (shape.name == c.command)
-        return app::decode_args(shape.name, {shape.args.data(), shape.arg_count}, c.args);
-    return fail("unknown");
-  }();
+  auto answer = dispatch(c);
   if (c.error.empty()) {
-    EXPECT_TRUE(decoded.has_value()) << decoded.error();
+    ASSERT_TRUE(answer.has_value()) << answer.error();
+    EXPECT_EQ(*answer, Json("ran"));
+    EXPECT_EQ(ran_, 1);
   } else {
-    ASSERT_FALSE(decoded.has_value());
-    EXPECT_EQ(decoded.error(), c.error);
+    ASSERT_FALSE(answer.has_value());
+    EXPECT_EQ(answer.error(), c.error);
+    EXPECT_EQ(ran_, 0) << "the body must not run";
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ArgumentErrors,
     ::testing::Values(
-        ArgCase{"open_sticky_note",
+        ArgCase{"StickyWithoutDocument",
+                "open_sticky_note",
                 {{"workspaceId", "w"}},
                 "invalid args `documentId` for command `open_sticky_note`: command "
                 "open_sticky_note missing required key documentId"},
-        ArgCase{"open_sticky_note", Json::object(),
+        ArgCase{"StickyWithNothing", "open_sticky_note", Json::object(),
                 "invalid args `workspaceId` for command `open_sticky_note`: command "
                 "open_sticky_note missing required key workspaceId"},
-        ArgCase{"set_sticky_note_pinned",
+        ArgCase{"PinnedAsText",
+                "set_sticky_note_pinned",
                 {{"pinned", "true"}},
                 "invalid args `pinned` for command `set_sticky_note_pinned`: invalid type: "
                 "string \"true\", expected a boolean"},
-        ArgCase{"set_sticky_note_pinned", {{"pinned", true}}, ""},
-        ArgCase{"set_desktop_autostart",
+        ArgCase{"PinnedAsBoolean", "set_sticky_note_pinned", {{"pinned", true}}, ""},
+        ArgCase{"AutostartAsNumber",
+                "set_desktop_autostart",
                 {{"enabled", 1}},
                 "invalid args `enabled` for command `set_desktop_autostart`: invalid type: "
                 "integer `1`, expected a boolean"},
-        ArgCase{"sync_desktop_locale",
+        ArgCase{"LocaleNull",
+                "sync_desktop_locale",
                 {{"locale", nullptr}},
                 "invalid args `locale` for command `sync_desktop_locale`: invalid type: null, "
                 "expected a string"},
-        ArgCase{"set_search_shortcut", Json::object(), ""},
-        ArgCase{"set_search_shortcut", {{"accelerator", nullptr}}, ""},
-        ArgCase{"set_search_shortcut",
+        ArgCase{"ShortcutAbsent", "set_search_shortcut", Json::object(), ""},
+        ArgCase{"ShortcutNull", "set_search_shortcut", {{"accelerator", nullptr}}, ""},
+        ArgCase{"ShortcutAsNumber",
+                "set_search_shortcut",
                 {{"accelerator", 5.5}},
                 "invalid args `accelerator` for command `set_search_shortcut`: invalid type: "
                 "floating point `5.5`, expected a string or null"},
-        ArgCase{"open_desktop_document", Json::array({"w", "d"}),
+        ArgCase{"DocumentAsArray", "open_desktop_document", Json::array({"w", "d"}),
                 "invalid args `workspaceId` for command `open_desktop_document`: command "
                 "open_desktop_document missing required key workspaceId"},
-        ArgCase{"close_sticky_note", {{"anything", "is ignored"}}, ""}));
+        ArgCase{"DocumentWithoutIds",
+                "open_desktop_document",
+                {{"documentId", "d"}},
+                "invalid args `workspaceId` for command `open_desktop_document`: command "
+                "open_desktop_document missing required key workspaceId"},
+        ArgCase{"ExtraMembersIgnored", "close_sticky_note", {{"anything", "is ignored"}}, ""}),
+    [](const ::testing::TestParamInfo<ArgCase>& info) { return info.param.name; });
 
 TEST(ArgumentDecoding, AbsentAcceleratorReadsAsNull) {
   const app::ArgSpec spec{"accelerator", app::ArgType::StringOrNull};

@@ -56,8 +56,11 @@ TEST(StartUp, SecondLaunchHandsOverAndEndsWithZero) {
 }
 
 TEST(StartUp, FailingServiceEndsStartUp) {
+  ::testing::internal::CaptureStderr();
   testing::FakeApp fake({"tovira-desktop"},
                         [](platform::fake::FakeWorld& w) { w.failing.insert("init opener"); });
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "failed to start Tovira Desktop: opener could not start\n");
   EXPECT_EQ(fake.exit_code, 1);
   auto log = fake.world->log();
   EXPECT_EQ(std::ranges::count(log, std::string("init process")), 0);
@@ -72,11 +75,16 @@ TEST(StartUp, AutostartLaunchStaysHiddenOnlyWithTray) {
 }
 
 struct CloseCase {
+  std::string name;  // the case's name in the test list
   std::string label;
   bool tray;
   CloseDecision decision;
   std::string effect;  // a call the policy must have made, or "" for none
 };
+
+void PrintTo(const CloseCase& c, std::ostream* os) {
+  *os << c.label << (c.tray ? " with tray" : "");
+}
 
 class ClosePolicy : public ::testing::TestWithParam<CloseCase> {};
 
@@ -102,16 +110,18 @@ TEST_P(ClosePolicy, ActsByLabel) {
 INSTANTIATE_TEST_SUITE_P(
     Table, ClosePolicy,
     ::testing::Values(
-        CloseCase{"main", true, CloseDecision::Prevent, "hide main"},
-        CloseCase{"main", false, CloseDecision::Allow, "exit 0"},
-        CloseCase{"desktop-search", false, CloseDecision::Prevent, "hide desktop-search"},
-        CloseCase{"sticky-abc", false, CloseDecision::Prevent,
+        CloseCase{"MainWithTrayHides", "main", true, CloseDecision::Prevent, "hide main"},
+        CloseCase{"MainWithoutTrayExits", "main", false, CloseDecision::Allow, "exit 0"},
+        CloseCase{"SearchHides", "desktop-search", false, CloseDecision::Prevent,
+                  "hide desktop-search"},
+        CloseCase{"StickyAsksItsPage", "sticky-abc", false, CloseDecision::Prevent,
                   "emit sticky-abc desktop:sticky-close-requested null"},
-        CloseCase{"sticky-", false, CloseDecision::Prevent,
+        CloseCase{"BareStickyPrefixAsksItsPage", "sticky-", false, CloseDecision::Prevent,
                   "emit sticky- desktop:sticky-close-requested null"},
-        CloseCase{"stickyx", true, CloseDecision::Allow, ""},
-        CloseCase{"mainx", false, CloseDecision::Allow, ""},
-        CloseCase{"desktop-search2", false, CloseDecision::Allow, ""}));
+        CloseCase{"StickyWithoutHyphenCloses", "stickyx", true, CloseDecision::Allow, ""},
+        CloseCase{"LongerMainCloses", "mainx", false, CloseDecision::Allow, ""},
+        CloseCase{"LongerSearchCloses", "desktop-search2", false, CloseDecision::Allow, ""}),
+    [](const ::testing::TestParamInfo<CloseCase>& info) { return info.param.name; });
 
 TEST(ClosePolicyEvents, OnlyCloseRequestsAreHandled) {
   auto world = std::make_shared<platform::fake::FakeWorld>();

@@ -34,10 +34,14 @@ TEST(Glob, LongAdversarialInputStaysFast) {
 }
 
 struct AclCase {
+  std::string name;  // the case's name in the test list
   std::string label;
   std::string operation;
   bool allowed;
 };
+void PrintTo(const AclCase& c, std::ostream* os) {
+  *os << c.label << " " << c.operation;
+}
 
 class BuiltinPermissionSet : public ::testing::TestWithParam<AclCase> {};
 
@@ -54,24 +58,26 @@ TEST_P(BuiltinPermissionSet, GrantsByLabelPattern) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, BuiltinPermissionSet,
-    ::testing::Values(AclCase{"main", "plugin:event|listen", true},
-                      AclCase{"desktop-search", "plugin:event|emit", true},
-                      AclCase{"sticky-abc", "plugin:event|emit_to", true},
-                      AclCase{"sticky-", "plugin:event|unlisten", true},
-                      AclCase{"stickyx", "plugin:event|listen", false},
-                      AclCase{"other", "plugin:event|listen", false},
-                      AclCase{"main", "plugin:updater|check", true},
-                      AclCase{"main", "plugin:updater|download_and_install", true},
-                      AclCase{"sticky-abc", "plugin:updater|check", false},
-                      AclCase{"desktop-search", "plugin:updater|install", false},
-                      AclCase{"desktop-search", "plugin:window|start_dragging", true},
-                      AclCase{"main", "plugin:window|start_dragging", false},
-                      AclCase{"sticky-abc", "plugin:window|start_dragging", false},
-                      AclCase{"main", "plugin:process|restart", false},
-                      AclCase{"desktop-search", "plugin:process|restart", false},
-                      AclCase{"sticky-abc", "plugin:process|exit", false},
-                      AclCase{"main", "plugin:opener|open_url", false},
-                      AclCase{"main", "plugin:global-shortcut|register", false}));
+    ::testing::Values(
+        AclCase{"MainListens", "main", "plugin:event|listen", true},
+        AclCase{"SearchEmits", "desktop-search", "plugin:event|emit", true},
+        AclCase{"StickyEmitsTo", "sticky-abc", "plugin:event|emit_to", true},
+        AclCase{"BareStickyUnlistens", "sticky-", "plugin:event|unlisten", true},
+        AclCase{"StickyxListensNot", "stickyx", "plugin:event|listen", false},
+        AclCase{"OtherListensNot", "other", "plugin:event|listen", false},
+        AclCase{"MainChecksUpdates", "main", "plugin:updater|check", true},
+        AclCase{"MainDownloadsAndInstalls", "main", "plugin:updater|download_and_install", true},
+        AclCase{"StickyChecksNot", "sticky-abc", "plugin:updater|check", false},
+        AclCase{"SearchInstallsNot", "desktop-search", "plugin:updater|install", false},
+        AclCase{"SearchDrags", "desktop-search", "plugin:window|start_dragging", true},
+        AclCase{"MainDragsNot", "main", "plugin:window|start_dragging", false},
+        AclCase{"StickyDragsNot", "sticky-abc", "plugin:window|start_dragging", false},
+        AclCase{"MainRestartsNot", "main", "plugin:process|restart", false},
+        AclCase{"SearchRestartsNot", "desktop-search", "plugin:process|restart", false},
+        AclCase{"StickyExitsNot", "sticky-abc", "plugin:process|exit", false},
+        AclCase{"MainOpensUrlsNot", "main", "plugin:opener|open_url", false},
+        AclCase{"MainRegistersShortcutsNot", "main", "plugin:global-shortcut|register", false}),
+    [](const ::testing::TestParamInfo<AclCase>& info) { return info.param.name; });
 
 TEST(ServiceOperations, RefusalReachesNoHandler) {
   testing::FakeApp fake;
@@ -80,8 +86,13 @@ TEST(ServiceOperations, RefusalReachesNoHandler) {
   ASSERT_FALSE(r.has_value());
   EXPECT_EQ(r.error(), "Command plugin:window|start_dragging not allowed by ACL");
   EXPECT_EQ(fake.world->log().size(), before);
-  EXPECT_TRUE(fake.invoke("desktop-search", "plugin:window|start_dragging").has_value() ||
-              !fake.framework().window_exists("desktop-search"));
+  // The window that is granted the operation gets it carried out.
+  if (!fake.framework().window_exists("desktop-search")) {
+    ASSERT_TRUE(fake.framework().create_window({.label = "desktop-search"}));
+  }
+  auto granted = fake.invoke("desktop-search", "plugin:window|start_dragging");
+  ASSERT_TRUE(granted.has_value()) << granted.error();
+  EXPECT_EQ(fake.world->log().back(), "start_dragging desktop-search");
 }
 
 TEST(ServiceOperations, EventsFromPagesAreCheckedAndDelivered) {
