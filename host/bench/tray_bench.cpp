@@ -90,8 +90,9 @@ int parent(const char* self, bool xembed, int runs) {
     if (!g_spawn_async(nullptr, const_cast<char**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr,
                        nullptr, &trayer, nullptr))
       return 2;
-    if (!spin_until([] { return tovira::platform::gtk::x11_tray_manager_present(
-                             gdk_screen_get_default()); }))
+    if (!spin_until([] {
+          return tovira::platform::gtk::x11_tray_manager_present(gdk_screen_get_default());
+        }))
       return 2;
   } else {
     watcher = std::make_unique<tovira::testing::SniTestWatcher>();
@@ -105,8 +106,8 @@ int parent(const char* self, bool xembed, int runs) {
     const char* argv[] = {self, "--child", xembed ? "xembed" : "sni", nullptr};
     gchar* out = nullptr;
     gint status = 0;
-    if (!g_spawn_sync(nullptr, const_cast<char**>(argv), nullptr, G_SPAWN_DEFAULT, nullptr,
-                      nullptr, &out, nullptr, &status, nullptr) ||
+    if (!g_spawn_sync(nullptr, const_cast<char**>(argv), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr,
+                      &out, nullptr, &status, nullptr) ||
         !g_spawn_check_wait_status(status, nullptr)) {
       g_free(out);
       std::fprintf(stderr, "tray_bench: run %d failed\n", i);
@@ -121,8 +122,7 @@ int parent(const char* self, bool xembed, int runs) {
   }
   if (trayer) kill(trayer, SIGTERM);
   const char* kind = xembed ? "XEmbed (trayer)        " : "StatusNotifierItem     ";
-  std::printf("tray: %s created in %.2f ms (median of %zu)", kind, median(created),
-              created.size());
+  std::printf("tray: %s created in %.2f ms (median of %zu)", kind, median(created), created.size());
   if (xembed) std::printf(", embedded after %.1f ms", median(shown));
   std::printf("\n");
   return 0;

@@ -14,7 +14,9 @@ void AutostartAnswer::refresh(const StartAtLogin& login) {
   store(ask, is_autostart_enabled(login));
 }
 
-void AutostartAnswer::keep(bool enabled) { store(++asked_, enabled); }
+void AutostartAnswer::keep(bool enabled) {
+  store(++asked_, enabled);
+}
 
 bool AutostartAnswer::current(const StartAtLogin& login) {
   {

@@ -120,7 +120,9 @@ struct UnreadableCase {
   std::string contents;
 };
 
-void PrintTo(const UnreadableCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const UnreadableCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class UnreadableSettings : public ::testing::TestWithParam<UnreadableCase> {};
 
@@ -150,8 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
     Table, UnreadableSettings,
     ::testing::Values(
         UnreadableCase{"not_json", R"({"locale": "es", "stickyNotes": [)"},
-        UnreadableCase{"empty", ""},
-        UnreadableCase{"array", R"([{"locale": "es"}])"},
+        UnreadableCase{"empty", ""}, UnreadableCase{"array", R"([{"locale": "es"}])"},
         UnreadableCase{"two_documents", R"({"locale": "es"} {})"},
         UnreadableCase{"too_deep", "{\"a\":" + std::string(200, '[') + std::string(200, ']') + "}"},
         UnreadableCase{"too_long",

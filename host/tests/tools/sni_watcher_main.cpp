@@ -7,11 +7,11 @@
 #include "sni_test_watcher.hpp"
 
 int main() {
-  tovira::testing::SniTestWatcher watcher({.host_registered = true,
-                                           .on_registered = [](const std::string& item) {
-                                             std::printf("registered %s\n", item.c_str());
-                                             std::fflush(stdout);
-                                           }});
+  tovira::testing::SniTestWatcher watcher(
+      {.host_registered = true, .on_registered = [](const std::string& item) {
+         std::printf("registered %s\n", item.c_str());
+         std::fflush(stdout);
+       }});
   if (!watcher.running()) {
     std::fprintf(stderr, "cannot own org.kde.StatusNotifierWatcher on the session bus\n");
     return 1;

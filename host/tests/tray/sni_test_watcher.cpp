@@ -61,9 +61,8 @@ void SniTestWatcher::run() {
   bus_ = connect_session_bus();
   if (bus_) {
     GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kIntrospection, nullptr);
-    registration_ = g_dbus_connection_register_object(bus_, "/StatusNotifierWatcher",
-                                                      node->interfaces[0], &kVtable, this,
-                                                      nullptr, nullptr);
+    registration_ = g_dbus_connection_register_object(
+        bus_, "/StatusNotifierWatcher", node->interfaces[0], &kVtable, this, nullptr, nullptr);
     g_dbus_node_info_unref(node);
     GVariant* reply = g_dbus_connection_call_sync(
         bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
@@ -112,8 +111,7 @@ std::vector<std::string> SniTestWatcher::items() const {
 
 bool SniTestWatcher::wait_for_items(std::size_t count) const {
   std::unique_lock lock(mutex_);
-  return changed_.wait_for(lock, std::chrono::seconds(20),
-                           [&] { return items_.size() >= count; });
+  return changed_.wait_for(lock, std::chrono::seconds(20), [&] { return items_.size() >= count; });
 }
 
 void SniTestWatcher::on_method(const char* method, const char* sender, GVariant* parameters,
@@ -140,8 +138,7 @@ void SniTestWatcher::on_method(const char* method, const char* sender, GVariant*
 
 GVariant* SniTestWatcher::property(const char* name) const {
   std::string_view n(name);
-  if (n == "IsStatusNotifierHostRegistered")
-    return g_variant_new_boolean(options_.host_registered);
+  if (n == "IsStatusNotifierHostRegistered") return g_variant_new_boolean(options_.host_registered);
   if (n == "ProtocolVersion") return g_variant_new_int32(0);
   std::vector<const char*> names;
   std::lock_guard lock(mutex_);

@@ -58,10 +58,9 @@ class StatusNotifierTest : public TrayBackendTest {
 
   GVariant* property(const std::string& item, const char* name) {
     std::string error;
-    GVariant* reply = call_spinning(client_, item, "/StatusNotifierItem",
-                                    "org.freedesktop.DBus.Properties", "Get",
-                                    g_variant_new("(ss)", "org.kde.StatusNotifierItem", name),
-                                    &error);
+    GVariant* reply =
+        call_spinning(client_, item, "/StatusNotifierItem", "org.freedesktop.DBus.Properties",
+                      "Get", g_variant_new("(ss)", "org.kde.StatusNotifierItem", name), &error);
     EXPECT_TRUE(reply) << name << ": " << error;
     if (!reply) return nullptr;
     GVariant* value = nullptr;
@@ -126,8 +125,8 @@ TEST_F(StatusNotifierTest, ExportsTheMenuAndReportsChoicesAndClicks) {
   std::string item = create(recorder_.spec(portuguese_menu()));
   auto shown = exported_menu(client_, item);
   EXPECT_EQ(shown.error, "");
-  EXPECT_EQ(shown.labels, (std::vector<std::string>{"Abrir Tovira", "Nova nota adesiva",
-                                                     "Buscar", "|", "Sair do Tovira"}));
+  EXPECT_EQ(shown.labels, (std::vector<std::string>{"Abrir Tovira", "Nova nota adesiva", "Buscar",
+                                                    "|", "Sair do Tovira"}));
 
   EXPECT_EQ(call_item(client_, item, "Activate", g_variant_new("(ii)", 10, 10)), "");
   EXPECT_EQ(call_item(client_, item, "SecondaryActivate", g_variant_new("(ii)", 10, 10)), "");
@@ -137,23 +136,14 @@ TEST_F(StatusNotifierTest, ExportsTheMenuAndReportsChoicesAndClicks) {
   EXPECT_EQ(click_exported(client_, item, 5), "");
   EXPECT_NE(click_exported(client_, item, 6), "") << "no such item";
   EXPECT_EQ(recorder_.seen, (std::vector<std::string>{"icon left release", "icon middle release",
-                                                       "item tray-new-note", "item tray-quit"}));
+                                                      "item tray-new-note", "item tray-quit"}));
 }
 
 TEST_F(StatusNotifierTest, ContextMenuOpensTheMenuAtThePointer) {
   std::string item = create(recorder_.spec(portuguese_menu()));
   EXPECT_EQ(call_item(client_, item, "ContextMenu", g_variant_new("(ii)", 20, 20)), "");
   EXPECT_EQ(recorder_.seen, std::vector<std::string>{"icon right release"});
-  auto popup_shown = [] {
-    GList* windows = gtk_window_list_toplevels();
-    bool shown = false;
-    for (GList* w = windows; w; w = w->next)
-      shown |= gtk_window_get_window_type(GTK_WINDOW(w->data)) == GTK_WINDOW_POPUP &&
-               gtk_widget_get_mapped(GTK_WIDGET(w->data));
-    g_list_free(windows);
-    return shown;
-  };
-  EXPECT_TRUE(spin_until(popup_shown));
+  EXPECT_TRUE(spin_until(popup_menu_shown));
 }
 
 TEST_F(StatusNotifierTest, MenuReplacedFromAnotherThreadReachesHosts) {
@@ -181,8 +171,8 @@ TEST_F(StatusNotifierTest, MenuReplacedFromAnotherThreadReachesHosts) {
   EXPECT_TRUE(spin_until([&] { return layout_updates == 1; }));
   auto shown = exported_menu(client_, item);
   EXPECT_GT(shown.revision, first);
-  EXPECT_EQ(shown.labels, (std::vector<std::string>{"Abrir Tovira", "Nueva nota adhesiva",
-                                                     "Buscar", "|", "Salir de Tovira"}));
+  EXPECT_EQ(shown.labels, (std::vector<std::string>{"Abrir Tovira", "Nueva nota adhesiva", "Buscar",
+                                                    "|", "Salir de Tovira"}));
   g_dbus_connection_signal_unsubscribe(client_, subscription);
 }
 
@@ -231,10 +221,11 @@ class XembedTest : public TrayBackendTest {
     if (IsSkipped()) return;
     if (!g_find_program_in_path("trayer") || !g_find_program_in_path("xdotool"))
       GTEST_SKIP() << "trayer and xdotool are needed";
-    const char* argv[] = {"trayer", "--edge", "top", "--align", "left", "--widthtype", "pixel",
-                          "--width", "48", "--heighttype", "pixel", "--height", "32", nullptr};
-    ASSERT_TRUE(g_spawn_async(nullptr, const_cast<char**>(argv), nullptr,
-                              G_SPAWN_SEARCH_PATH, nullptr, nullptr, &trayer_, nullptr));
+    const char* argv[] = {"trayer",      "--edge",   "top",     "--align", "left",
+                          "--widthtype", "pixel",    "--width", "48",      "--heighttype",
+                          "pixel",       "--height", "32",      nullptr};
+    ASSERT_TRUE(g_spawn_async(nullptr, const_cast<char**>(argv), nullptr, G_SPAWN_SEARCH_PATH,
+                              nullptr, nullptr, &trayer_, nullptr));
   }
   void TearDown() override {
     tray_.remove();
@@ -279,7 +270,9 @@ TEST_F(XembedTest, EmbeddedIconReportsEveryClickAndOpensTheMenuOnTheRight) {
     return area && area->x >= 0 && area->y >= 0 && area->width > 0;
   }));
 
-  auto wait_seen = [&](std::size_t n) { return spin_until([&] { return recorder_.seen.size() >= n; }); };
+  auto wait_seen = [&](std::size_t n) {
+    return spin_until([&] { return recorder_.seen.size() >= n; });
+  };
   click(*area, "1");
   ASSERT_TRUE(wait_seen(2));
   EXPECT_EQ(recorder_.seen, (std::vector<std::string>{"icon left press", "icon left release"}));
@@ -301,17 +294,10 @@ TEST_F(XembedTest, EmbeddedIconReportsEveryClickAndOpensTheMenuOnTheRight) {
   click(*area, "3");
   ASSERT_TRUE(wait_seen(1));
   EXPECT_EQ(recorder_.seen.front(), "icon right press");
-  ASSERT_TRUE(spin_until([] {
-    GList* windows = gtk_window_list_toplevels();
-    bool shown = false;
-    for (GList* w = windows; w; w = w->next)
-      shown |= gtk_window_get_window_type(GTK_WINDOW(w->data)) == GTK_WINDOW_POPUP &&
-               gtk_widget_get_mapped(GTK_WIDGET(w->data));
-    g_list_free(windows);
-    return shown;
-  }));
+  ASSERT_TRUE(spin_until(popup_menu_shown));
   ASSERT_EQ(run_command("xdotool key Up Return"), 0);
-  ASSERT_TRUE(spin_until([&] { return std::ranges::count(recorder_.seen, "item tray-quit") == 1; }));
+  ASSERT_TRUE(
+      spin_until([&] { return std::ranges::count(recorder_.seen, "item tray-quit") == 1; }));
   EXPECT_EQ(std::ranges::count_if(recorder_.seen,
                                   [](const std::string& s) { return s.starts_with("item"); }),
             1);

@@ -55,8 +55,8 @@ class FakeTray : public TrayUnderTest {
     if (entry.kind == TrayMenuEntry::Kind::Item) fw_.choose_tray_item(entry.id);
   }
   void primary_click() override {
-    fw_.tray_icon_event({platform::TrayIconEvent::Kind::Click, platform::PointerButton::Left,
-                         false});
+    fw_.tray_icon_event(
+        {platform::TrayIconEvent::Kind::Click, platform::PointerButton::Left, false});
   }
 
  private:
@@ -158,8 +158,7 @@ TEST_P(TrayContract, MenuReplacedFromAWorkerThread) {
   EXPECT_TRUE(replaced);
   EXPECT_FALSE(unknown);
   tray_->run_main_thread();
-  EXPECT_EQ(tray_->shown_labels(),
-            (std::vector<std::string>{"Open Tovira", "|", "Quit Tovira"}));
+  EXPECT_EQ(tray_->shown_labels(), (std::vector<std::string>{"Open Tovira", "|", "Quit Tovira"}));
   tray_->choose(2);
   tray_->run_main_thread();
   EXPECT_EQ(recorder_.seen, std::vector<std::string>{"item tray-quit"});

@@ -2,13 +2,14 @@
 
 namespace tovira::testing {
 
-bool spin_until(const std::function<bool()>& done, std::chrono::seconds guard) {
-  auto give_up = std::chrono::steady_clock::now() + guard;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > give_up) return false;
-    if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(1000);
-  }
-  return true;
+bool popup_menu_shown() {
+  GList* windows = gtk_window_list_toplevels();
+  bool shown = false;
+  for (GList* w = windows; w; w = w->next)
+    shown |= gtk_window_get_window_type(GTK_WINDOW(w->data)) == GTK_WINDOW_POPUP &&
+             gtk_widget_get_mapped(GTK_WIDGET(w->data));
+  g_list_free(windows);
+  return shown;
 }
 
 std::string describe(const platform::TrayIconEvent& event) {
@@ -16,11 +17,16 @@ std::string describe(const platform::TrayIconEvent& event) {
   static const char* kButtons[] = {"left", "right", "middle"};
   std::string button = kButtons[static_cast<int>(event.button)];
   switch (event.kind) {
-    case Kind::Click: return button + (event.pressed ? " press" : " release");
-    case Kind::DoubleClick: return button + " double";
-    case Kind::Enter: return "enter";
-    case Kind::Move: return "move";
-    case Kind::Leave: return "leave";
+    case Kind::Click:
+      return button + (event.pressed ? " press" : " release");
+    case Kind::DoubleClick:
+      return button + " double";
+    case Kind::Enter:
+      return "enter";
+    case Kind::Move:
+      return "move";
+    case Kind::Leave:
+      return "leave";
   }
   return "?";
 }

@@ -8,15 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "gtk/webkit_fixture.hpp"
 #include "platform/gtk/gobject_ref.hpp"
 #include "platform/tray.hpp"
 #include "sni_test_watcher.hpp"
 
 namespace tovira::testing {
 
-// Spins the default main context until `done` holds; false after a generous guard.
-bool spin_until(const std::function<bool()>& done,
-                std::chrono::seconds guard = std::chrono::seconds(20));
+using platform::gtk::testing::spin_until;
+
+// Whether a popup window (an open menu) of this process is on the screen.
+bool popup_menu_shown();
 
 // What a tray icon told its owner, in order: "item <id>" and "icon <event>" lines.
 struct TrayRecorder {

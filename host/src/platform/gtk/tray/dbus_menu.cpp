@@ -130,9 +130,8 @@ Result<std::unique_ptr<DbusMenu>> DbusMenu::export_on(GDBusConnection* bus, std:
   std::unique_ptr<DbusMenu> exported(
       new DbusMenu(bus, std::move(path), std::move(menu), std::move(on_item)));
   GError* error = nullptr;
-  exported->registration_ =
-      g_dbus_connection_register_object(bus, exported->path_.c_str(), interface_info(), &kVtable,
-                                        exported.get(), nullptr, &error);
+  exported->registration_ = g_dbus_connection_register_object(
+      bus, exported->path_.c_str(), interface_info(), &kVtable, exported.get(), nullptr, &error);
   if (!exported->registration_) {
     std::string message = error ? error->message : "the menu cannot be exported";
     if (error) g_error_free(error);
@@ -247,9 +246,8 @@ void DbusMenu::on_method(const char* method, GVariant* parameters,
     GVariant* value = g_variant_lookup_value(props, name, nullptr);
     g_variant_unref(g_variant_ref_sink(props));
     if (!value)
-      return g_dbus_method_invocation_return_error(invocation, G_DBUS_ERROR,
-                                                   G_DBUS_ERROR_INVALID_ARGS, "no property %s",
-                                                   name);
+      return g_dbus_method_invocation_return_error(
+          invocation, G_DBUS_ERROR, G_DBUS_ERROR_INVALID_ARGS, "no property %s", name);
     g_dbus_method_invocation_return_value(invocation, g_variant_new("(v)", value));
     g_variant_unref(value);
   } else if (m == "Event") {
@@ -293,8 +291,7 @@ void DbusMenu::on_method(const char* method, GVariant* parameters,
     for (int id : ints_of(ids_variant))
       if (!known(id)) g_variant_builder_add(&errors, "i", id);
     g_variant_unref(ids_variant);
-    g_dbus_method_invocation_return_value(invocation,
-                                          g_variant_new("(aiai)", &updates, &errors));
+    g_dbus_method_invocation_return_value(invocation, g_variant_new("(aiai)", &updates, &errors));
   } else {
     g_dbus_method_invocation_return_error(invocation, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_METHOD,
                                           "no method %s", method);

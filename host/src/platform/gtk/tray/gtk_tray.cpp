@@ -17,7 +17,9 @@ void close_bus(GObjectRef<GDBusConnection>& bus) {
 
 }  // namespace
 
-GtkTray::~GtkTray() { remove(); }
+GtkTray::~GtkTray() {
+  remove();
+}
 
 Result<std::shared_ptr<ShownTrayIcon>> GtkTray::show(const TraySpec& spec) {
   std::string refused;

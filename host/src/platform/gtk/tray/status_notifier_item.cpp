@@ -77,7 +77,9 @@ GVariant* get_property(GDBusConnection*, const gchar*, const gchar*, const gchar
 
 const GDBusInterfaceVTable kVtable{method_call, get_property, nullptr, {}};
 
-GVariant* empty_pixmaps() { return g_variant_new_array(G_VARIANT_TYPE("(iiay)"), nullptr, 0); }
+GVariant* empty_pixmaps() {
+  return g_variant_new_array(G_VARIANT_TYPE("(iiay)"), nullptr, 0);
+}
 
 // a(iiay): the image at a few sizes; an image that cannot be read gives none.
 GVariant* pixmaps_of(const std::vector<std::uint8_t>& png) {
@@ -131,7 +133,8 @@ bool status_notifier_host_present(GDBusConnection* bus) {
   if (!reply) return false;
   GVariant* value = nullptr;
   g_variant_get(reply, "(v)", &value);
-  bool present = g_variant_is_of_type(value, G_VARIANT_TYPE_BOOLEAN) && g_variant_get_boolean(value);
+  bool present =
+      g_variant_is_of_type(value, G_VARIANT_TYPE_BOOLEAN) && g_variant_get_boolean(value);
   g_variant_unref(value);
   g_variant_unref(reply);
   return present;
@@ -149,19 +152,18 @@ Result<std::unique_ptr<StatusNotifierItem>> StatusNotifierItem::create(GDBusConn
                                                                        TraySpec spec) {
   std::unique_ptr<StatusNotifierItem> item(new StatusNotifierItem(bus, std::move(spec)));
   if (auto exported = item->export_objects(); !exported) return fail(exported.error());
-  if (auto registered = item->register_with_watcher(); !registered)
-    return fail(registered.error());
+  if (auto registered = item->register_with_watcher(); !registered) return fail(registered.error());
   // A watcher that restarts (a panel restart) forgets its items: register again with it.
-  item->name_watch_ = g_bus_watch_name_on_connection(
-      bus, kStatusNotifierWatcher, G_BUS_NAME_WATCHER_FLAGS_NONE, watcher_appeared, nullptr,
-      item.get(), nullptr);
+  item->name_watch_ =
+      g_bus_watch_name_on_connection(bus, kStatusNotifierWatcher, G_BUS_NAME_WATCHER_FLAGS_NONE,
+                                     watcher_appeared, nullptr, item.get(), nullptr);
   return item;
 }
 
 Status StatusNotifierItem::export_objects() {
   static std::atomic<int> counter{0};
-  bus_name_ = "org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-" +
-              std::to_string(++counter);
+  bus_name_ =
+      "org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
   GError* error = nullptr;
   GVariant* owned = g_dbus_connection_call_sync(
       bus_.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
@@ -217,8 +219,8 @@ StatusNotifierItem::~StatusNotifierItem() {
   if (!bus_name_.empty())
     g_dbus_connection_call(bus_.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus",
                            "org.freedesktop.DBus", "ReleaseName",
-                           g_variant_new("(s)", bus_name_.c_str()), nullptr,
-                           G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
+                           g_variant_new("(s)", bus_name_.c_str()), nullptr, G_DBUS_CALL_FLAGS_NONE,
+                           -1, nullptr, nullptr, nullptr);
   if (pixmaps_) g_variant_unref(pixmaps_);
 }
 

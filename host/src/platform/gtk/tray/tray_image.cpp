@@ -9,15 +9,16 @@ Result<GObjectRef<GdkPixbuf>> pixbuf_from_png(std::span<const std::uint8_t> png,
   GObjectRef<GdkPixbufLoader> loader(gdk_pixbuf_loader_new_with_type("png", nullptr));
   if (!loader) return fail("no PNG loader");
   if (size > 0)
-    g_signal_connect(loader.get(), "size-prepared",
-                     G_CALLBACK(+[](GdkPixbufLoader* self, gint width, gint height, gpointer limit) {
-                       int most = GPOINTER_TO_INT(limit);
-                       int longest = std::max(width, height);
-                       if (longest > most)
-                         gdk_pixbuf_loader_set_size(self, std::max(1, width * most / longest),
-                                                    std::max(1, height * most / longest));
-                     }),
-                     GINT_TO_POINTER(size));
+    g_signal_connect(
+        loader.get(), "size-prepared",
+        G_CALLBACK(+[](GdkPixbufLoader* self, gint width, gint height, gpointer limit) {
+          int most = GPOINTER_TO_INT(limit);
+          int longest = std::max(width, height);
+          if (longest > most)
+            gdk_pixbuf_loader_set_size(self, std::max(1, width * most / longest),
+                                       std::max(1, height * most / longest));
+        }),
+        GINT_TO_POINTER(size));
   GError* error = nullptr;
   bool ok = gdk_pixbuf_loader_write(loader.get(), png.data(), png.size(), &error) &&
             gdk_pixbuf_loader_close(loader.get(), &error);

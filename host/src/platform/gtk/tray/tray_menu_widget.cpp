@@ -62,8 +62,7 @@ void PopupMenu::popup_at(int x, int y) {
   trigger->button.y = trigger->button.y_root = y;
   if (pointer) gdk_event_set_device(trigger, pointer);
   GdkRectangle at{x, y, 1, 1};
-  gtk_menu_popup_at_rect(menu_, root, &at, GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST,
-                         trigger);
+  gtk_menu_popup_at_rect(menu_, root, &at, GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST, trigger);
   gdk_event_free(trigger);
 }
 

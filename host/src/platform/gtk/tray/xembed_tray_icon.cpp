@@ -17,10 +17,14 @@ constexpr int kXembedIconSize = 64;
 
 std::optional<PointerButton> button_of(guint button) {
   switch (button) {
-    case 1: return PointerButton::Left;
-    case 2: return PointerButton::Middle;
-    case 3: return PointerButton::Right;
-    default: return std::nullopt;
+    case 1:
+      return PointerButton::Left;
+    case 2:
+      return PointerButton::Middle;
+    case 3:
+      return PointerButton::Right;
+    default:
+      return std::nullopt;
   }
 }
 
