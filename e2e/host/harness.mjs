@@ -90,10 +90,11 @@ function freePort() {
 }
 
 // A WebDriver session on the host; the driver launches the host with automation on.
-export async function drive() {
-  const home = freshHome();
+// `home` (from freshHome) is kept and removed by the caller when given; `env` adds variables.
+export async function drive({ home: given, env: extra = {} } = {}) {
+  const home = given ?? freshHome();
   const port = await freePort();
-  const env = { ...home.env, TOVIRA_AUTOMATION: "1" };
+  const env = { ...home.env, ...extra, TOVIRA_AUTOMATION: "1" };
   const service = spawn("WebKitWebDriver", [`--port=${port}`], { env, stdio: "ignore" });
   await eventually(async () => {
     try {
@@ -113,13 +114,13 @@ export async function drive() {
       .build();
   } catch (e) {
     service.kill();
-    home.cleanup();
+    if (!given) home.cleanup();
     throw e;
   }
   const quit = async () => {
     await driver.quit().catch(() => {});
     service.kill();
-    home.cleanup();
+    if (!given) home.cleanup();
   };
   return { driver, quit };
 }

@@ -33,9 +33,11 @@ describe("lifecycle", () => {
     const home = freshHome();
     const { host, id } = await startHost(home);
     await sh("wmctrl", "-i", "-c", id);
-    const { code, signal } = await host.exited;
+    const { code, signal, stderr } = await host.exited;
     assert.equal(signal, null);
     assert.equal(code, 0);
+    // Neither a StatusNotifierWatcher (no session bus here) nor an XEmbed tray.
+    assert.match(stderr, /^Could not create the Tovira tray icon: no system tray is available$/m);
     home.cleanup();
   });
 

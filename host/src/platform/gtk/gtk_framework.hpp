@@ -55,7 +55,6 @@ class GtkFramework : public Framework {
 
   // The view of a window, for tests that drive pages directly; null when there is none.
   WebKitWebView* webview(std::string_view label);
-  GtkTray& tray() { return tray_; }
   // Whether exit() was requested, and with which code.
   std::optional<int> exit_requested() const { return exit_code_; }
 
