@@ -47,6 +47,23 @@ export const pageContentSchema = z.object({
 });
 export type PageContent = z.infer<typeof pageContentSchema>;
 
+const positive = z.int().check(z.positive());
+
+/** A page content save: the edit's base revision and the new content in the page format. */
+export const pageContentSaveSchema = z.strictObject({
+  baseRevision: z.int().check(z.nonnegative()),
+  payload: z.strictObject({
+    format: z.literal(PAGE_CONTENT_FORMAT),
+    formatVersion: z.literal(1),
+    documentId: nonEmpty,
+    generation: positive,
+    schemaVersion: positive,
+    html: z.string(),
+    json: z.object({ type: z.literal('doc'), content: z.array(z.unknown()) }),
+  }),
+});
+export type PageContentSave = z.infer<typeof pageContentSaveSchema>;
+
 export const memberSchema = z.object({
   userId: z.string(),
   name: maybe(z.string()),

@@ -4,6 +4,8 @@ import {
   documentListSchema,
   documentSchema,
   memberListSchema,
+  type PageContentSave,
+  pageContentSaveSchema,
   pageContentSchema,
   parseContract,
   searchPageSchema,
@@ -41,13 +43,24 @@ export async function createPage(workspaceId: string, title: string) {
   return parseContract(documentSchema, data, 'documento');
 }
 
+const pageContentPath = (workspaceId: string, documentId: string) =>
+  `/workspaces/${segment(workspaceId)}/documents/${segment(documentId)}/page-content`;
+
 export async function fetchPageContent(
   workspaceId: string,
   documentId: string,
   signal?: AbortSignal,
 ) {
-  const path = `/workspaces/${segment(workspaceId)}/documents/${segment(documentId)}/page-content`;
-  return parseContract(pageContentSchema, await apiRequest(path, { signal }), 'conteúdo da página');
+  const data = await apiRequest(pageContentPath(workspaceId, documentId), { signal });
+  return parseContract(pageContentSchema, data, 'conteúdo da página');
+}
+
+/** Saves a page's content as a new revision; the answer is the content as stored. */
+export async function savePageContent(workspaceId: string, save: PageContentSave) {
+  const body = parseContract(pageContentSaveSchema, save, 'conteúdo a salvar');
+  const path = pageContentPath(workspaceId, body.payload.documentId);
+  const data = await apiRequest(path, { method: 'PUT', body });
+  return parseContract(pageContentSchema, data, 'conteúdo da página');
 }
 
 export async function fetchMembers(workspaceId: string, signal?: AbortSignal) {

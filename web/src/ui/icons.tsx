@@ -106,3 +106,27 @@ export function StickyNoteIcon({ size = 16 }: { size?: number }) {
     </svg>
   );
 }
+
+export function PinIcon({ size = 20 }: { size?: number }) {
+  return (
+    <svg {...common} width={size} height={size}>
+      <path d="M12 17v5M9 3h6l-1 6 3 3v2H7v-2l3-3z" />
+    </svg>
+  );
+}
+
+export function PinOffIcon({ size = 20 }: { size?: number }) {
+  return (
+    <svg {...common} width={size} height={size}>
+      <path d="M12 17v5M9 3h6l-1 6 3 3v2H7v-2l3-3zM3 3l18 18" />
+    </svg>
+  );
+}
+
+export function ExternalLinkIcon({ size = 20 }: { size?: number }) {
+  return (
+    <svg {...common} width={size} height={size}>
+      <path d="M14 4h6v6M20 4l-9 9M18 14v5a1 1 0 0 1-1 1H5a1 1 0 0 1-1-1V7a1 1 0 0 1 1-1h5" />
+    </svg>
+  );
+}

@@ -1,72 +1,66 @@
-import { useRef, useState } from 'react';
+import { useEffect } from 'react';
+import { errorText } from '../../api/error-text';
+import { useDocuments } from '../../api/queries';
 import { useAuth } from '../../auth/auth-context';
-import { closeStickyNote } from '../../desktop/commands';
-import { isDesktopHost } from '../../desktop/host';
 import { useTexts } from '../../i18n/useTexts';
-import { CloseIcon, LockIcon } from '../../ui/icons';
-import { Splash } from '../../ui/Splash';
-import { readStickyParams } from './sticky-params';
+import { useStickyContent } from './note-queries';
+import { isAccessLost, NoteSession } from './NoteView';
+import { readStickyParams, type StickyParams } from './sticky-params';
+import { StickySplash, UnavailableView } from './UnavailableView';
 import './sticky.css';
 
 const params = readStickyParams();
 
-function useCloseWindow() {
-  const closing = useRef(false);
-  const [busy, setBusy] = useState(false);
-  return {
-    busy,
-    async close() {
-      if (closing.current) return;
-      closing.current = true;
-      setBusy(true);
-      try {
-        if (isDesktopHost()) await closeStickyNote();
-        else window.close();
-      } catch {
-        // The window stays; the user may try again.
-      } finally {
-        closing.current = false;
-        setBusy(false);
-      }
-    },
-  };
-}
-
-function CloseButton() {
+/** The window title follows the page's title; the host copies it to the window. */
+function useDocumentTitle(title: string | null | undefined) {
   const { t } = useTexts();
-  const { busy, close } = useCloseWindow();
-  return (
-    <button type="button" className="button" disabled={busy} onClick={() => void close()}>
-      <CloseIcon size={16} /> {t('desktop.stickyClose')}
-    </button>
-  );
+  const shown = title?.trim() || t('desktop.stickyTitle');
+  useEffect(() => {
+    document.title = shown;
+  }, [shown]);
 }
 
-function Unavailable({ message }: { message: string }) {
-  return (
-    <main className="sticky-unavailable">
-      <LockIcon size={28} />
-      <p>{message}</p>
-      <CloseButton />
-    </main>
-  );
+function StickyNote({ params }: { params: StickyParams }) {
+  const { t } = useTexts();
+  const documents = useDocuments(params.workspaceId);
+  const meta = documents.data?.find((candidate) => candidate.id === params.documentId);
+  const usable = !!meta && !meta.deletedAt && meta.kind === 'page';
+  const content = useStickyContent(params.workspaceId, params.documentId, usable);
+  useDocumentTitle(usable ? meta.title : null);
+
+  const unavailable = <UnavailableView message={t('desktop.stickyUnavailable')} />;
+  // A list that failed to refresh still holds the document; the note stays open.
+  if (documents.isError && !documents.data) return unavailable;
+  if (documents.isPending) return <StickySplash />;
+  if (!usable) return unavailable;
+  if (content.isError) {
+    if (isAccessLost(content.error, [401, 403, 404])) return unavailable;
+    return <UnavailableView message={errorText(content.error, t('desktop.stickyLoadError'))} />;
+  }
+  if (content.isPending) return <StickySplash />;
+  return <NoteSession params={params} document={meta} content={content.data} />;
+}
+
+function DocumentTitle() {
+  useDocumentTitle(null);
+  return null;
 }
 
 /** The sticky note window: a sign-in gate around the note. */
-export function StickyPage() {
+export function StickyPage({ stickyParams = params }: { stickyParams?: StickyParams }) {
   const { isLoading, user, authHeadersReady } = useAuth();
   const { t } = useTexts();
-  if (isLoading || (user && !authHeadersReady)) {
-    return <Splash message={t('desktop.stickyLoading')} />;
+  let gate = null;
+  if (isLoading || (user && !authHeadersReady)) gate = <StickySplash />;
+  else if (!user) gate = <UnavailableView message={t('desktop.stickySignIn')} />;
+  else if (!stickyParams.workspaceId || !stickyParams.documentId) {
+    gate = <UnavailableView message={t('desktop.stickyUnavailable')} />;
   }
-  if (!user) return <Unavailable message={t('desktop.stickySignIn')} />;
-  if (!params.workspaceId || !params.documentId) {
-    return <Unavailable message={t('desktop.stickyUnavailable')} />;
-  }
+  if (!gate) return <StickyNote params={stickyParams} />;
   return (
-    <main className="sticky">
-      <h1>{t('desktop.stickyTitle')}</h1>
-      <CloseButton />
-    </main>
+    <>
+      <DocumentTitle />
+      {gate}
+    </>
   );
 }
