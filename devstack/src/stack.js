@@ -1,9 +1,11 @@
 import http from 'node:http';
 import https from 'node:https';
+import express from 'express';
 import { HOST, PORTS } from './config.js';
 import { openDatabase } from './db/open.js';
 import { createIdentityApp } from './idp/app.js';
 import { createApiApp } from './api/app.js';
+import { apiSwitchRoutes } from './api/switch.js';
 import { createUpdateApps } from './update/app.js';
 import { loadUpdateRelease } from './update/release.js';
 import { closeServer, listen } from './listen.js';
@@ -17,11 +19,16 @@ export async function startStack(config) {
   try {
     const identity = await createIdentityApp({ db, accessTokenTtl: config.accessTokenTtl });
     const update = createUpdateApps({ release, mode: config.updateMode });
+    const api = http.createServer(createApiApp({ db }));
+    const admin = express();
+    admin.disable('x-powered-by');
+    admin.use(apiSwitchRoutes({ server: api, host: HOST, port: PORTS.api }));
+    admin.use(update.admin);
     const plan = [
       [http.createServer(identity), PORTS.provider, 'identity provider'],
-      [http.createServer(createApiApp({ db })), PORTS.api, 'workspace API'],
+      [api, PORTS.api, 'workspace API'],
       [https.createServer({ key: release.tls.key, cert: release.tls.cert }, update.public), PORTS.update, 'update endpoint'],
-      [http.createServer(update.admin), PORTS.updateAdmin, 'update admin'],
+      [http.createServer(admin), PORTS.updateAdmin, 'update admin'],
     ];
     for (const [server, port, what] of plan) {
       servers.push(server);

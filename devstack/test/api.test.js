@@ -155,6 +155,20 @@ describe('workspace API', () => {
     assert.deepEqual((await call('/account/preferences', { token: bruno })).body, { locale: 'es' });
   });
 
+  test('the admin switch stops the API (connections refused) and starts it again with its data', async () => {
+    const switchTo = async (state) =>
+      (await fetch(`http://127.0.0.1:5444/__devstack/workspace-api?state=${state}`, { method: 'POST' })).json();
+    const before = (await call(CONTENT, { token: ana })).body;
+    assert.deepEqual(await switchTo('down'), { state: 'down' });
+    assert.deepEqual(await switchTo('down'), { state: 'down' });
+    await assert.rejects(call(CONTENT, { token: ana }), (err) => err.cause?.code === 'ECONNREFUSED');
+    assert.deepEqual(await switchTo('up'), { state: 'up' });
+    assert.deepEqual(await switchTo('up'), { state: 'up' });
+    assert.equal((await call(CONTENT, { token: ana })).body.revision, before.revision);
+    const bad = await fetch('http://127.0.0.1:5444/__devstack/workspace-api?state=off', { method: 'POST' });
+    assert.equal(bad.status, 400);
+  });
+
   test('CORS preflight reflects the page origin', async () => {
     const response = await fetch('http://localhost:5000/api/workspaces', {
       method: 'OPTIONS',
