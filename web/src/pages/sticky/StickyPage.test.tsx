@@ -84,7 +84,7 @@ function noteApi({
 }
 
 function openNote(host: Record<string, unknown> = {}, params = PARAMS) {
-  const fake = installFakeHost({ ...SIGNED_IN, ...host });
+  const fake = installFakeHost({ ...SIGNED_IN, ...host }, { label: `sticky-${params.documentId}` });
   renderWithProviders(<StickyPage stickyParams={params} />);
   return fake;
 }
