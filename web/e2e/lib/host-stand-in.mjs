@@ -2,7 +2,8 @@
 // host does (host-wire.mjs): arguments checked with the host's texts, refusals as plain
 // strings, events delivered to the pages whose window label they name, as {event, payload}.
 // Sign-in commands answer with real tokens from the local identity provider; the desktop
-// commands run on a small model of the host's state; every call is recorded.
+// commands run on a small model of the host's state, closing and opening sticky note pages
+// as the host closes and opens their windows; every call is recorded.
 import { signIn } from '../../../devstack/lib/login-client.js';
 import {
   SERVICE_PREFIX,
@@ -15,7 +16,9 @@ import {
   notFound,
   rejectionText,
   serviceAllowed,
+  stickyNotePath,
 } from './host-wire.mjs';
+import { baseUrl } from './browser.mjs';
 
 const HOST_EVENT = 'tovira:host-event';
 
@@ -76,9 +79,15 @@ export class HostStandIn {
 
   constructor(account) {
     this.account = account;
-    this.#desktop = createDesktopModel((label, event, payload) => {
-      void this.emitTo(label, event, payload);
-    });
+    this.#desktop = createDesktopModel(
+      (label, event, payload) => {
+        void this.emitTo(label, event, payload);
+      },
+      {
+        destroy: (label) => this.#destroy(label),
+        openSticky: (record) => this.#openSticky(record),
+      },
+    );
   }
 
   /** The host's desktop state: pending document, settings, search window, sticky notes. */
@@ -104,6 +113,24 @@ export class HostStandIn {
           .catch(() => {}),
       ),
     );
+  }
+
+  #pagesOf(label) {
+    return (this.#context?.pages() ?? []).filter((page) => labelOf(page.url()) === label);
+  }
+
+  // The host destroys a window, the page in it with no chance to run on; here the page
+  // closes once the call that asked for it has had its answer.
+  #destroy(label) {
+    const pages = this.#pagesOf(label);
+    setTimeout(() => pages.forEach((page) => page.close().catch(() => {})), 0);
+  }
+
+  // A new sticky note window: a new page of the same browser.
+  async #openSticky(record) {
+    if (!this.#context) return;
+    const page = await this.#context.newPage();
+    await page.goto(`${baseUrl()}${stickyNotePath(record)}`).catch(() => {});
   }
 
   async #signIn() {
@@ -156,7 +183,7 @@ export class HostStandIn {
     const auth = await this.#auth(name);
     if (auth !== undefined) return auth;
     const answer = this.#desktop.answers[name];
-    return answer ? answer(args) : null;
+    return answer ? answer(args, label) : null;
   }
 
   /** Answers one call as the host would for a window with `label`. */

@@ -18,6 +18,18 @@ export declare function hostEventMessage(
 ): { event: string; payload: unknown };
 export declare function rejectionText(error: unknown): string;
 export declare const DEFAULT_SHORTCUT: string;
+export declare function stickyDocumentOf(label: string): string | null;
+export declare function stickyNotePath(record: {
+  workspaceId: string;
+  documentId: string;
+  pinned: boolean;
+}): string;
+export interface StickyNoteRecord {
+  workspaceId: string;
+  documentId: string;
+  pinned: boolean;
+  open: boolean;
+}
 export interface DesktopModel {
   pending: { workspaceId: string; documentId: string } | null;
   shortcut: string | null;
@@ -27,15 +39,13 @@ export interface DesktopModel {
   refusedShortcuts: Set<string>;
   searchVisible: boolean;
   locale: string;
-  stickyNotes: Map<
-    string,
-    { workspaceId: string; documentId: string; pinned: boolean; open: boolean }
-  >;
+  stickyNotes: Map<string, StickyNoteRecord>;
 }
 export declare function createDesktopModel(
   deliver: (label: string, event: string, payload: unknown) => void,
+  windows?: { destroy?(label: string): void; openSticky?(record: StickyNoteRecord): void },
 ): {
   model: DesktopModel;
-  answers: Record<string, (args: Record<string, unknown>) => unknown>;
+  answers: Record<string, (args: Record<string, unknown>, label: string) => unknown>;
   showSearch(): void;
 };

@@ -116,14 +116,27 @@ export function rejectionText(error) {
 
 export const DEFAULT_SHORTCUT = 'CommandOrControl+Shift+Space';
 
+/** The document id of a sticky note window's label ("sticky-" and at least one more character). */
+export function stickyDocumentOf(label) {
+  return label.length >= 8 && label.startsWith('sticky-') ? label.slice(7) : null;
+}
+
+/** The page of a sticky note window; the ids go in as they are, as the host puts them. */
+export function stickyNotePath({ workspaceId, documentId, pinned }) {
+  return `/sticky-note.html?workspaceId=${workspaceId}&documentId=${documentId}&pinned=${pinned ? 1 : 0}`;
+}
+
 /**
  * The host's desktop commands as a small in-memory model, for stand-ins: the pending
  * document of the hand-off, the settings, the quick search window's visibility and the
- * open sticky notes. `deliver(label, event, payload)` sends an event to a window label.
+ * sticky note records. `deliver(label, event, payload)` sends an event to a window label;
+ * `windows.destroy(label)` and `windows.openSticky(record)` stand for the host destroying
+ * a window and creating a sticky note window, where the stand-in has windows. Each answer
+ * gets the arguments and the calling window's label.
  * Accelerators in `refusedShortcuts` fail to register; `autostartRefused` makes the
  * system refuse start at login.
  */
-export function createDesktopModel(deliver) {
+export function createDesktopModel(deliver, windows = {}) {
   const model = {
     pending: null,
     shortcut: DEFAULT_SHORTCUT,
@@ -194,7 +207,29 @@ export function createDesktopModel(deliver) {
       return null;
     },
     open_sticky_note({ workspaceId, documentId }) {
-      model.stickyNotes.set(documentId, { workspaceId, documentId, pinned: false, open: true });
+      // A document's record is kept for good: its workspace and pin state stay as stored.
+      const record = model.stickyNotes.get(documentId);
+      if (record) record.open = true;
+      else
+        model.stickyNotes.set(documentId, { workspaceId, documentId, pinned: false, open: true });
+      return null;
+    },
+    close_sticky_note(_args, label) {
+      const record = model.stickyNotes.get(stickyDocumentOf(label));
+      if (record) record.open = false;
+      windows.destroy?.(label);
+      return null;
+    },
+    set_sticky_note_pinned({ pinned }, label) {
+      const documentId = stickyDocumentOf(label);
+      if (documentId === null) throw new Error('A janela não é uma nota adesiva.');
+      const record = model.stickyNotes.get(documentId);
+      if (!record) throw new Error('A nota adesiva não foi encontrada.');
+      record.pinned = pinned;
+      record.open = true;
+      // The pin state is applied by replacing the window with one in the new state.
+      windows.destroy?.(label);
+      windows.openSticky?.({ ...record });
       return null;
     },
   };

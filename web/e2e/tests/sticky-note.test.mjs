@@ -14,6 +14,8 @@ async function openNote(t, title, html) {
   const session = await startSession(t, ANA, { signedIn: true });
   const api = workspaceApi(session.host.session.tokens.access_token);
   const documentId = await api.createPage(WORKSPACE, title, html);
+  // As the main page does: the host records the note, then its window loads the page.
+  await session.host.handle('open_sticky_note', { workspaceId: WORKSPACE, documentId });
   await session.page.goto(noteUrl(WORKSPACE, documentId));
   const area = session.page.getByRole('textbox', { name: 'Escreva sua nota…' });
   await area.waitFor();
@@ -38,8 +40,8 @@ async function until(check, what, timeoutMs = 10_000) {
   }
 }
 
-test('a note shows its page, saves what is typed, pins, and saves before it closes', async (t) => {
-  const { page, area, host, errors, serverHtml, status } = await openNote(
+test('a note saves what is typed, comes back pinned with its text, and saves before it closes', async (t) => {
+  const { page, area, host, errors, documentId, serverHtml, status } = await openNote(
     t,
     'Compras da semana',
     paragraphs('Café', 'Pão'),
@@ -49,21 +51,33 @@ test('a note shows its page, saves what is typed, pins, and saves before it clos
   assert.equal(await page.evaluate(() => document.activeElement?.tagName), 'TEXTAREA');
 
   await page.keyboard.type('\nLeite & <mel>');
-  const saved = '<p>Café</p><p>Pão</p><p>Leite &amp; &lt;mel&gt;</p>';
+  const saved = paragraphs('Café', 'Pão', 'Leite & <mel>');
   await until(async () => (await serverHtml()) === saved, 'the typed text on the server');
   await status('Salvo');
 
-  await page.getByRole('button', { name: 'Fixar no topo' }).click();
-  await page.getByRole('button', { name: 'Desafixar', pressed: true }).waitFor();
-  assert.deepEqual(host.callsOf('set_sticky_note_pinned'), [{ pinned: true }]);
-
-  await area.press('End');
+  // Typed just before pinning: saved before the host replaces the window.
   await page.keyboard.type('!');
-  await page.getByRole('button', { name: 'Fechar nota' }).click();
-  await until(() => host.callsOf('close_sticky_note').length === 1, 'the close request');
-  // The stand-in leaves the window open: it stays locked, its text saved first.
-  assert.equal(await serverHtml(), `${saved.slice(0, -4)}!</p>`);
-  assert.equal(await readOnly(area), true);
+  const replacement = page.context().waitForEvent('page');
+  await page.getByRole('button', { name: 'Fixar no topo' }).click();
+  const pinned = await replacement;
+  await until(() => page.isClosed(), 'the unpinned window to go');
+  assert.match(pinned.url(), /&pinned=1$/);
+  const pinnedArea = pinned.getByRole('textbox', { name: 'Escreva sua nota…' });
+  await pinnedArea.waitFor();
+  assert.equal(await pinnedArea.inputValue(), 'Café\nPão\nLeite & <mel>!');
+  await pinned.getByRole('button', { name: 'Desafixar', pressed: true }).waitFor();
+  assert.deepEqual(host.desktop.stickyNotes.get(documentId), {
+    workspaceId: WORKSPACE,
+    documentId,
+    pinned: true,
+    open: true,
+  });
+
+  await pinned.keyboard.type('?');
+  await pinned.getByRole('button', { name: 'Fechar nota' }).click();
+  await until(() => pinned.isClosed(), 'the note window to close');
+  assert.equal(await serverHtml(), paragraphs('Café', 'Pão', 'Leite & <mel>!?'));
+  assert.equal(host.desktop.stickyNotes.get(documentId).open, false);
   assert.deepEqual(errors, []);
 });
 

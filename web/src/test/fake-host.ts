@@ -68,8 +68,11 @@ export function installFakeHost(
       if (decoded.error !== undefined) throw decoded.error;
       args = decoded.args;
     }
-    const handler = name in handlers ? handlers[name] : desktop.answers[name];
-    return typeof handler === 'function' ? (handler as Handler)(args) : (handler ?? null);
+    if (name in handlers) {
+      const handler = handlers[name];
+      return typeof handler === 'function' ? (handler as Handler)(args) : (handler ?? null);
+    }
+    return desktop.answers[name]?.(args, label) ?? null;
   }
 
   const invoke: ToviraHost['invoke'] = async (name, args = {}) => {

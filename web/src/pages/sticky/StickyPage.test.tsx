@@ -85,6 +85,9 @@ function noteApi({
 
 function openNote(host: Record<string, unknown> = {}, params = PARAMS) {
   const fake = installFakeHost({ ...SIGNED_IN, ...host }, { label: `sticky-${params.documentId}` });
+  // The main window opened this note: the host keeps its record.
+  const { workspaceId, documentId, pinned } = params;
+  fake.model.stickyNotes.set(documentId, { workspaceId, documentId, pinned, open: true });
   renderWithProviders(<StickyPage stickyParams={params} />);
   return fake;
 }
@@ -380,6 +383,7 @@ describe('pin and open page', () => {
     fireEvent.click(pinButton('Fixar no topo'));
     await waitFor(() => expect(host.callsOf('set_sticky_note_pinned')).toEqual([{ pinned: true }]));
     expect(api.saves).toHaveLength(1);
+    expect(host.model.stickyNotes.get('doc-1')).toMatchObject({ pinned: true, open: true });
     expect(pinButton('Desafixar').getAttribute('aria-pressed')).toBe('true');
   });
 
@@ -387,22 +391,19 @@ describe('pin and open page', () => {
     {
       name: 'the save before it fails: nothing asked of the host',
       refuse: () => apiError(500, 'INTERNAL'),
-      host: {},
+      recorded: true,
       calls: 0,
     },
     {
-      name: 'the host refuses: the old state shows again',
+      name: 'the host refuses (it has no record of the note): the old state shows again',
       refuse: () => undefined,
-      host: {
-        set_sticky_note_pinned: () => {
-          throw new Error('no');
-        },
-      },
+      recorded: false,
       calls: 1,
     },
-  ])('$name, with a notice', async ({ refuse, host, calls }) => {
+  ])('$name, with a notice', async ({ refuse, recorded, calls }) => {
     noteApi({ refuse });
-    const fake = openNote(host);
+    const fake = openNote();
+    if (!recorded) fake.model.stickyNotes.clear();
     await typeInto('!');
     fireEvent.click(pinButton('Fixar no topo'));
     expect(await screen.findByText('Não foi possível alterar a fixação da nota.')).toBeTruthy();
