@@ -60,8 +60,10 @@ test('a note saves what is typed, comes back pinned with its text, and saves bef
   const replacement = page.context().waitForEvent('page');
   await page.getByRole('button', { name: 'Fixar no topo' }).click();
   const pinned = await replacement;
+  // Saved by the old page, before the new one could save anything of its own.
+  assert.equal(await serverHtml(), paragraphs('Café', 'Pão', 'Leite & <mel>!'));
   await until(() => page.isClosed(), 'the unpinned window to go');
-  assert.match(pinned.url(), /&pinned=1$/);
+  await pinned.waitForURL(/&pinned=1$/);
   const pinnedArea = pinned.getByRole('textbox', { name: 'Escreva sua nota…' });
   await pinnedArea.waitFor();
   assert.equal(await pinnedArea.inputValue(), 'Café\nPão\nLeite & <mel>!');
