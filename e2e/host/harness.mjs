@@ -1,7 +1,7 @@
 // Starts the real host under the display that run.sh prepared, directly or through
 // WebKitWebDriver, each with a throwaway home so runs never share state.
 import { spawn, execFile } from "node:child_process";
-import { mkdtempSync, rmSync } from "node:fs";
+import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -14,6 +14,10 @@ if (!HOST_BIN) throw new Error("TOVIRA_HOST_BIN is not set (run e2e/host/run.sh)
 
 export function freshHome() {
   const home = mkdtempSync(join(tmpdir(), "tovira-e2e-"));
+  // A runtime folder of its own keeps the single-instance socket private to this home, so
+  // hosts of other runs on the machine are never handed a launch.
+  const runtime = join(home, "run");
+  mkdirSync(runtime, { mode: 0o700 });
   const env = {
     ...process.env,
     HOME: home,
@@ -21,6 +25,7 @@ export function freshHome() {
     XDG_DATA_HOME: join(home, "data"),
     XDG_CACHE_HOME: join(home, "cache"),
     XDG_STATE_HOME: join(home, "state"),
+    XDG_RUNTIME_DIR: runtime,
   };
   // Web processes may still write their caches while they go away; a leftover temp folder is
   // harmless, a thrown error here would fail a run that passed.

@@ -4,17 +4,19 @@ set -euo pipefail
 pids=()
 cleanup() { for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done; }
 trap cleanup EXIT
-for n in $(seq 90 130); do
-  [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] && continue
-  Xvfb ":$n" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
-  pids+=($!)
-  export DISPLAY=":$n"
-  break
-done
-for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+# The server picks a free display number itself and reports it once it listens, so two runs
+# starting at the same moment can never share a display (or each other's window manager).
+fifo=$(mktemp -u)
+mkfifo "$fifo"
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+pids+=($!)
+read -r -t 30 number <"$fifo" || { echo "with-display: Xvfb did not start" >&2; rm -f "$fifo"; exit 2; }
+rm -f "$fifo"
+export DISPLAY=":$number"
 openbox >/dev/null 2>&1 &
 pids+=($!)
 for _ in $(seq 100); do wmctrl -m >/dev/null 2>&1 && break; sleep 0.1; done
+wmctrl -m >/dev/null 2>&1 || { echo "with-display: openbox did not start on $DISPLAY" >&2; exit 2; }
 # No session bus or Wayland: the host must stand on X11 alone here, unless the suite brings
 # a session bus of its own (a private one with a keyring, e2e/desktop).
 unset WAYLAND_DISPLAY
