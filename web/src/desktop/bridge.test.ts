@@ -67,7 +67,8 @@ describe('inside the host', () => {
     [commands.closeStickyNote, 'close_sticky_note', {}],
     [auth.desktopAuthAccessToken, 'desktop_auth_access_token', {}],
   ])('sends %#: %s %j', async (call, name, args) => {
-    const host = installFakeHost();
+    // Scripted answers: this checks the wire, not the desktop rules behind each command.
+    const host = installFakeHost({ [name]: null });
     await call();
     expect(host.calls).toEqual([{ name, args }]);
   });
