@@ -1,0 +1,148 @@
+// The host side by side with a bare WebKitGTK window and a Chromium app window, all three on the
+// same built web client (the host from its asset table, the others from a local server with the
+// host's look-up order). Runs them in turn, round after round, so that the machine's load falls
+// on all alike, and prints medians and ratios. Prints, never judges.
+//
+// window mapped: the program's first window is mapped; text painted: that window's pixels first
+// show rendered text (paint_probe); PSS: the program's whole process tree a few seconds after
+// text painted; USS: the first process alone.
+//
+// Environment: TOVIRA_BENCH_RUNS (default 7), TOVIRA_BENCH_OTHER_POLICY=1 adds the host and the
+// bare window under the rendering policy the host did not choose.
+import { mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { memoryOf, loadAverage } from "./lib/procfs.mjs";
+import { serveStatic } from "./lib/static_server.mjs";
+import { sleep, startWatched, stop } from "./lib/watched.mjs";
+
+const RUNS = Number(process.env.TOVIRA_BENCH_RUNS ?? 7);
+const SETTLE_MS = 4000;
+const { TOVIRA_HOST_BIN: HOST, TOVIRA_BENCH_DIR: BENCH, TOVIRA_DIST_DIR: DIST } = process.env;
+const PROBE = join(BENCH, "paint_probe");
+
+function freshHome() {
+  const home = mkdtempSync(join(tmpdir(), "tovira-bench-"));
+  const env = {
+    ...process.env, HOME: home, XDG_CONFIG_HOME: join(home, "config"),
+    XDG_DATA_HOME: join(home, "data"), XDG_CACHE_HOME: join(home, "cache"),
+    XDG_STATE_HOME: join(home, "state"),
+  };
+  return { home, env, cleanup: () => rmSync(home, { recursive: true, force: true, maxRetries: 20 }) };
+}
+
+// The host's rendering override: "gpu" keeps WebKit's own choice, "software" turns compositing off.
+const hostProgram = (name, override) => ({
+  name,
+  command: HOST,
+  args: () => [],
+  env: (env) => (override ? { ...env, TOVIRA_DESKTOP_RENDERING: override } : env),
+});
+const bareProgram = (name, compositing, url) => ({
+  name,
+  command: join(BENCH, "bare_webview"),
+  args: () => [url, "--compositing", compositing],
+  env: (env) => env,
+});
+const chromiumProgram = (url) => ({
+  name: "Chromium --app",
+  command: "chromium",
+  args: (home) => [`--app=${url}`, "--no-sandbox", `--user-data-dir=${join(home, "chromium")}`,
+    "--no-first-run", "--no-default-browser-check", "--password-store=basic",
+    "--window-size=1200,800"],
+  env: (env) => env,
+});
+
+async function measure(program) {
+  const home = freshHome();
+  try {
+    const run = await startWatched(PROBE, program.command, program.args(home.home),
+                                   program.env(home.env));
+    await sleep(SETTLE_MS);
+    const memory = memoryOf(run.child.pid);
+    const output = run.output();
+    await stop(run.child);
+    return { mapped: run.mappedMs, text: run.textMs, ...memory, output };
+  } finally {
+    home.cleanup();
+  }
+}
+
+// What the host chose on this machine, from its one debug line about it.
+async function hostPolicy() {
+  const home = freshHome();
+  try {
+    const run = await startWatched(PROBE, HOST, [], { ...home.env, G_MESSAGES_DEBUG: "Tovira" });
+    const output = run.output();
+    await stop(run.child);
+    return /compositing off/.test(output) ? "off" : "default";
+  } finally {
+    home.cleanup();
+  }
+}
+
+const median = (xs) => {
+  const s = [...xs].sort((a, b) => a - b);
+  return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
+};
+const pad = (s, n) => String(s).padEnd(n);
+const lpad = (s, n) => String(s).padStart(n);
+
+function printTable(rows, results) {
+  console.log(`${pad("program", 44)}${lpad("window mapped", 14)}${lpad("text painted", 14)}` +
+              `${lpad("PSS tree", 11)}${lpad("first USS", 11)}`);
+  const med = {};
+  for (const row of rows) {
+    const r = results.get(row.name);
+    med[row.name] = {
+      mapped: median(r.map((x) => x.mapped)), text: median(r.map((x) => x.text)),
+      pss: median(r.map((x) => x.pss)), uss: median(r.map((x) => x.uss)),
+    };
+    const m = med[row.name];
+    console.log(`${pad(row.name, 44)}${lpad(`${m.mapped.toFixed(0)} ms`, 14)}` +
+                `${lpad(`${m.text.toFixed(0)} ms`, 14)}${lpad(`${m.pss.toFixed(1)} MB`, 11)}` +
+                `${lpad(`${m.uss.toFixed(1)} MB`, 11)}`);
+  }
+  for (const row of rows) {
+    const r = results.get(row.name);
+    console.log(`  ${pad(row.name, 42)} text painted per run: ${r.map((x) => x.text.toFixed(0)).join(", ")} ms`);
+  }
+  return med;
+}
+
+function printRatios(med, host, others) {
+  const h = med[host];
+  for (const other of others) {
+    const o = med[other];
+    console.log(`${pad(`${host.split(" (")[0]} / ${other}`, 64)} text ${(h.text / o.text).toFixed(2)}×` +
+                `  mapped ${(h.mapped / o.mapped).toFixed(2)}×  PSS ${(h.pss / o.pss).toFixed(2)}×` +
+                `  USS ${(h.uss / o.uss).toFixed(2)}× (${(h.uss - o.uss >= 0 ? "+" : "")}${(h.uss - o.uss).toFixed(1)} MB)`);
+  }
+}
+
+const server = await serveStatic(DIST);
+try {
+  const chosen = await hostPolicy();
+  const other = chosen === "off" ? "default" : "off";
+  const label = (c) => (c === "off" ? "compositing off" : "WebKit default");
+  const rows = [
+    hostProgram(`Tovira host (${label(chosen)})`, null),
+    bareProgram(`bare WebKitGTK window (${label(chosen)})`, chosen, server.url),
+    chromiumProgram(server.url),
+  ];
+  if (process.env.TOVIRA_BENCH_OTHER_POLICY === "1") {
+    rows.push(hostProgram(`Tovira host (${label(other)})`, other === "off" ? "software" : "gpu"));
+    rows.push(bareProgram(`bare WebKitGTK window (${label(other)})`, other, server.url));
+  }
+  console.log(`host's rendering policy here: ${label(chosen)}; load average before: ${loadAverage()}`);
+  for (const row of rows) await measure(row);  // one unmeasured start each: warm file caches
+  const results = new Map(rows.map((r) => [r.name, []]));
+  for (let i = 0; i < RUNS; i++)
+    for (const row of rows) results.get(row.name).push(await measure(row));
+  console.log(`${RUNS} alternating runs, medians; load average after: ${loadAverage()}`);
+  const med = printTable(rows, results);
+  printRatios(med, rows[0].name, [rows[1].name, rows[2].name]);
+  if (rows.length > 3) printRatios(med, rows[3].name, [rows[4].name, rows[2].name]);
+} finally {
+  server.close();
+}

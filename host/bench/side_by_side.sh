@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Usage: host/bench/side_by_side.sh path/to/build   (the build's tovira-desktop and bench/ tools)
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+root="$(cd "$here/../.." && pwd)"
+build="$(realpath "${1:?path to the build folder}")"
+export TOVIRA_HOST_BIN="$build/tovira-desktop" TOVIRA_BENCH_DIR="$build/bench"
+export TOVIRA_DIST_DIR="${TOVIRA_DIST_DIR:-$root/dist}"
+exec "$root/e2e/host/with-display.sh" node "$here/side_by_side.mjs"
