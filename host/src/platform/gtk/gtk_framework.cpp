@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/gtk/bridge_scripts.hpp"
+#include "platform/gtk/rendering_policy.hpp"
 #include "platform/gtk/web_context.hpp"
 
 namespace tovira::platform::gtk {
@@ -42,6 +43,11 @@ Status GtkFramework::initialize() {
   }
   g_set_prgname(options_.app_id.c_str());
   if (!g_get_application_name()) g_set_application_name(options_.product_name.c_str());
+  auto rendering = choose_rendering(gather_rendering_facts(gdk_display_get_default()));
+  compositing_ = rendering.compositing;
+  g_log("Tovira", G_LOG_LEVEL_DEBUG, "rendering: %s, because %s",
+        compositing_ ? "WebKit's default (GL compositing)" : "compositing off",
+        rendering.reason.c_str());
   WebContextOptions web{data_dir_,
                         cache_dir_,
                         {},
@@ -83,6 +89,7 @@ std::unique_ptr<WebviewWindow> GtkFramework::make_window(const WindowSpec& spec)
                     &origin_,
                     options_.automation,
                     !origin_.serves_table(),
+                    compositing_,
                     keeper_ ? keeper_->restore(spec.label) : std::nullopt,
                     main_};
   return std::make_unique<WebviewWindow>(spec, setup, hooks());

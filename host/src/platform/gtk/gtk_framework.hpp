@@ -82,6 +82,7 @@ class GtkFramework : public Framework {
   WindowEventHandler window_events_;
   GeometryKeeper* keeper_ = nullptr;
   std::optional<int> exit_code_;
+  bool compositing_ = true;  // chosen at initialisation for every view
   bool main_view_handed_out_ = false;
   bool windows_closed_for_exit_ = false;
   int automation_windows_ = 0;

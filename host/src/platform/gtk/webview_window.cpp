@@ -17,6 +17,9 @@ WebKitWebView* make_view(const WindowSetup& setup, WebKitUserContentManager* man
   WebKitSettings* settings = webkit_settings_new();
   webkit_settings_set_enable_developer_extras(settings, setup.dev_tools);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  if (!setup.compositing)
+    webkit_settings_set_hardware_acceleration_policy(settings,
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   auto* view = WEBKIT_WEB_VIEW(g_object_new(
       WEBKIT_TYPE_WEB_VIEW, "web-context", setup.context, "user-content-manager", manager,
       "settings", settings, "is-controlled-by-automation", setup.automation, nullptr));

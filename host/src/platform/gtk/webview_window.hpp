@@ -31,6 +31,7 @@ struct WindowSetup {
   const AppOrigin* origin = nullptr;
   bool automation = false;  // the view may be driven by WebKitWebDriver
   bool dev_tools = false;
+  bool compositing = true;  // false: pages are painted without GL compositing
   std::optional<WindowGeometry> restored;
   std::shared_ptr<MainQueue> main;  // where answers to the page's calls are delivered
 };

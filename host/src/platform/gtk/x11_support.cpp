@@ -36,4 +36,16 @@ bool x11_tray_manager_present(GdkScreen* screen) {
 #endif
 }
 
+bool x11_has_extension(GdkDisplay* display, const char* name) {
+#ifdef GDK_WINDOWING_X11
+  if (!is_x11_display(display)) return false;
+  int opcode = 0, event = 0, error = 0;
+  return XQueryExtension(GDK_DISPLAY_XDISPLAY(display), name, &opcode, &event, &error);
+#else
+  (void)display;
+  (void)name;
+  return false;
+#endif
+}
+
 }  // namespace tovira::platform::gtk

@@ -10,5 +10,7 @@ bool is_x11_display(GdkDisplay* display);
 guint32 x11_server_time(GdkWindow* window);
 // Whether a tray manager owns the system tray selection of `screen` (XEmbed tray icons).
 bool x11_tray_manager_present(GdkScreen* screen);
+// Whether the X server of `display` offers the extension `name`; false off X11.
+bool x11_has_extension(GdkDisplay* display, const char* name);
 
 }  // namespace tovira::platform::gtk
