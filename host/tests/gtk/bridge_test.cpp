@@ -24,11 +24,17 @@ class BridgeTest : public WebKitTest {
   WebKitWebView* view_ = nullptr;
 };
 
+// The order of an object's members does not travel: WebKit may hand the page an answer's members
+// in another order (it does with compositing off), so answers are compared as JSON values.
+nlohmann::json value_of(const std::string& text) {
+  return nlohmann::json::parse(text, nullptr, false);
+}
+
 TEST_F(BridgeTest, InvokeResolvesWithJsonAndNamesTheCallingWindow) {
-  EXPECT_EQ(call(R"(window.__TOVIRA_HOST__.invoke("echo", { a: [1, "x", null] }))"),
-            R"({"value":{"label":"main","args":{"a":[1,"x",null]}}})");
-  EXPECT_EQ(call(R"(window.__TOVIRA_HOST__.invoke("echo"))"),
-            R"({"value":{"label":"main","args":{}}})");
+  EXPECT_EQ(value_of(call(R"(window.__TOVIRA_HOST__.invoke("echo", { a: [1, "x", null] }))")),
+            value_of(R"({"value":{"label":"main","args":{"a":[1,"x",null]}}})"));
+  EXPECT_EQ(value_of(call(R"(window.__TOVIRA_HOST__.invoke("echo"))")),
+            value_of(R"({"value":{"label":"main","args":{}}})"));
 }
 
 TEST_F(BridgeTest, RejectionCarriesTheMessageString) {
