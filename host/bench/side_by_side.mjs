@@ -7,11 +7,11 @@
 // show rendered text (paint_probe); PSS: the program's whole process tree a few seconds after
 // text painted; USS: the first process alone.
 //
-// Environment: TOVIRA_BENCH_RUNS (default 7), TOVIRA_BENCH_OTHER_POLICY=1 adds the host and the
-// bare window under the rendering policy the host did not choose.
-import { mkdtempSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
+// Environment: TOVIRA_BENCH_RUNS (default 7); the host and the bare window also run under the
+// rendering policy the host did not choose, unless TOVIRA_BENCH_OTHER_POLICY=0.
+import { execFileSync } from "node:child_process";
 import { join } from "node:path";
+import { freshHome } from "../../e2e/host/harness.mjs";
 import { memoryOf, loadAverage } from "./lib/procfs.mjs";
 import { serveStatic } from "./lib/static_server.mjs";
 import { sleep, startWatched, stop } from "./lib/watched.mjs";
@@ -20,16 +20,6 @@ const RUNS = Number(process.env.TOVIRA_BENCH_RUNS ?? 7);
 const SETTLE_MS = 4000;
 const { TOVIRA_HOST_BIN: HOST, TOVIRA_BENCH_DIR: BENCH, TOVIRA_DIST_DIR: DIST } = process.env;
 const PROBE = join(BENCH, "paint_probe");
-
-function freshHome() {
-  const home = mkdtempSync(join(tmpdir(), "tovira-bench-"));
-  const env = {
-    ...process.env, HOME: home, XDG_CONFIG_HOME: join(home, "config"),
-    XDG_DATA_HOME: join(home, "data"), XDG_CACHE_HOME: join(home, "cache"),
-    XDG_STATE_HOME: join(home, "state"),
-  };
-  return { home, env, cleanup: () => rmSync(home, { recursive: true, force: true, maxRetries: 20 }) };
-}
 
 // The host's rendering override: "gpu" keeps WebKit's own choice, "software" turns compositing off.
 const hostProgram = (name, override) => ({
@@ -120,29 +110,40 @@ function printRatios(med, host, others) {
   }
 }
 
+function hasChromium() {
+  try {
+    execFileSync("chromium", ["--version"], { stdio: "ignore" });
+    return true;
+  } catch {
+    return false;
+  }
+}
+
 const server = await serveStatic(DIST);
 try {
   const chosen = await hostPolicy();
   const other = chosen === "off" ? "default" : "off";
   const label = (c) => (c === "off" ? "compositing off" : "WebKit default");
-  const rows = [
-    hostProgram(`Tovira host (${label(chosen)})`, null),
-    bareProgram(`bare WebKitGTK window (${label(chosen)})`, chosen, server.url),
-    chromiumProgram(server.url),
+  const host = hostProgram(`Tovira host (${label(chosen)})`, null);
+  const bare = bareProgram(`bare WebKitGTK window (${label(chosen)})`, chosen, server.url);
+  const chromium = hasChromium() ? chromiumProgram(server.url) : null;
+  const rows = [host, bare, ...(chromium ? [chromium] : [])];
+  const otherRows = process.env.TOVIRA_BENCH_OTHER_POLICY === "0" ? [] : [
+    hostProgram(`Tovira host (${label(other)})`, other === "off" ? "software" : "gpu"),
+    bareProgram(`bare WebKitGTK window (${label(other)})`, other, server.url),
   ];
-  if (process.env.TOVIRA_BENCH_OTHER_POLICY === "1") {
-    rows.push(hostProgram(`Tovira host (${label(other)})`, other === "off" ? "software" : "gpu"));
-    rows.push(bareProgram(`bare WebKitGTK window (${label(other)})`, other, server.url));
-  }
+  rows.push(...otherRows);
   console.log(`host's rendering policy here: ${label(chosen)}; load average before: ${loadAverage()}`);
+  if (!chromium) console.log("no chromium on this machine: its row is left out");
   for (const row of rows) await measure(row);  // one unmeasured start each: warm file caches
   const results = new Map(rows.map((r) => [r.name, []]));
   for (let i = 0; i < RUNS; i++)
     for (const row of rows) results.get(row.name).push(await measure(row));
   console.log(`${RUNS} alternating runs, medians; load average after: ${loadAverage()}`);
   const med = printTable(rows, results);
-  printRatios(med, rows[0].name, [rows[1].name, rows[2].name]);
-  if (rows.length > 3) printRatios(med, rows[3].name, [rows[4].name, rows[2].name]);
+  const versus = (b) => [b.name, ...(chromium ? [chromium.name] : [])];
+  printRatios(med, host.name, versus(bare));
+  if (otherRows.length) printRatios(med, otherRows[0].name, versus(otherRows[1]));
 } finally {
   server.close();
 }
