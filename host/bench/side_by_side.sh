@@ -7,4 +7,7 @@ build="$(realpath "${1:?path to the build folder}")"
 export TOVIRA_HOST_BIN="$build/tovira-desktop" TOVIRA_BENCH_DIR="$build/bench"
 export TOVIRA_DIST_DIR="${TOVIRA_DIST_DIR:-$root/dist}"
 [[ -d "$root/e2e/node_modules/selenium-webdriver" ]] || npm --prefix "$root/e2e" ci --no-audit --no-fund
-exec "$root/e2e/host/with-display.sh" node "$here/side_by_side.mjs"
+# A session bus of its own, as on a desktop: without one GLib autolaunches a bus per program that
+# outlives the run, and its start-up would be counted.
+export TOVIRA_E2E_SESSION_BUS=1
+exec dbus-run-session -- "$root/e2e/host/with-display.sh" node "$here/side_by_side.mjs"
