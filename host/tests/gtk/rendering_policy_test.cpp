@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/gtk/x11_support.hpp"
 #include "webkit_fixture.hpp"
@@ -129,6 +131,101 @@ INSTANTIATE_TEST_SUITE_P(Settings, AppliedRenderingTest, ::testing::Values("soft
                            std::string p = info.param;
                            return p.empty() ? std::string("by_machine") : p;
                          });
+
+// A scrolled page with a box frozen a quarter into a spin: what a window shows must not depend
+// on the policy. A line of text sits at the top of the scrolled view; the box (200x40, turned 90
+// degrees) sits below the first screen, so it is seen only when scrolling reached the window, and
+// upright only when the animation's frame did.
+constexpr const char* kScrolledPage = R"(<!doctype html><style>
+  body { margin: 0; background: #fff; font: 16px sans-serif; }
+  @keyframes spin { to { transform: rotate(360deg); } }
+  #box { position: absolute; left: 100px; top: 1180px; width: 200px; height: 40px;
+         background: #e00000; will-change: transform; animation: spin 4s linear -1s paused; }
+  p { position: absolute; left: 20px; top: 1020px; }
+</style><body><div style="height: 3000px"></div><p>Tovira — páginas, quadros</p><div id="box"></div>)";
+
+struct Grab {
+  int width = 0, height = 0, stride = 0, channels = 0;
+  std::vector<guchar> pixels;
+  const guchar* at(int x, int y) const { return &pixels[y * stride + x * channels]; }
+  bool red(int x, int y) const {
+    auto* p = at(x, y);
+    return p[0] > 200 && p[1] < 60 && p[2] < 60;
+  }
+};
+
+Grab grab(WebKitWebView* view) {
+  Grab g;
+  GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(view));
+  GdkPixbuf* pixbuf = gdk_pixbuf_get_from_window(window, 0, 0, gdk_window_get_width(window),
+                                                 gdk_window_get_height(window));
+  if (!pixbuf) return g;
+  g.width = gdk_pixbuf_get_width(pixbuf);
+  g.height = gdk_pixbuf_get_height(pixbuf);
+  g.stride = gdk_pixbuf_get_rowstride(pixbuf);
+  g.channels = gdk_pixbuf_get_n_channels(pixbuf);
+  const guchar* data = gdk_pixbuf_read_pixels(pixbuf);
+  g.pixels.assign(data, data + static_cast<std::size_t>(g.stride) * g.height);
+  g_object_unref(pixbuf);
+  return g;
+}
+
+class PaintedAlikeTest : public WebKitTest {
+ protected:
+  void TearDown() override {
+    WebKitTest::TearDown();
+    g_unsetenv("TOVIRA_DESKTOP_RENDERING");
+  }
+  // The window's pixels once the page scrolled to 1000 px under `setting`.
+  Grab painted_under(const char* setting) {
+    WebKitTest::TearDown();
+    g_setenv("TOVIRA_DESKTOP_RENDERING", setting, TRUE);
+    WebKitTest::SetUp();
+    serve("/index.html", "text/html", kScrolledPage);
+    WindowSpec spec{.label = "main", .page = "index.html", .title = "Tovira", .size = {400, 300}};
+    EXPECT_TRUE(framework_->create_window(spec));
+    WebKitWebView* view = framework_->webview("main");
+    wait_loaded(view);
+    EXPECT_EQ(run_js(view,
+                     "window.scrollTo(0, 1000); await new Promise(r => "
+                     "requestAnimationFrame(() => requestAnimationFrame(r))); "
+                     "return window.scrollY;"),
+              "1000");
+    Grab g;
+    // Upright box: red 80 px above its centre (200, 200), which a flat box would not reach.
+    spin_until(
+        [&] {
+          g = grab(view);
+          return g.width >= 400 && g.height >= 300 && g.red(200, 200) && g.red(200, 120);
+        },
+        std::chrono::seconds(10));
+    return g;
+  }
+};
+
+TEST_F(PaintedAlikeTest, ScrolledAndAnimatedPagesLookTheSameEitherWay) {
+  Grab off = painted_under("software");
+  Grab gpu = painted_under("gpu");
+  for (const Grab* g : {&off, &gpu}) {
+    ASSERT_GE(g->width, 400);
+    ASSERT_GE(g->height, 300);
+    EXPECT_TRUE(g->red(200, 200) && g->red(200, 120) && g->red(200, 280)) << "box not upright";
+    EXPECT_FALSE(g->red(120, 200) || g->red(280, 200)) << "box not turned";
+  }
+  ASSERT_EQ(off.width, gpu.width);
+  ASSERT_EQ(off.height, gpu.height);
+  int differing = 0;
+  for (int y = 0; y < off.height; ++y)
+    for (int x = 0; x < off.width; ++x)
+      for (int c = 0; c < 3; ++c)
+        if (std::abs(off.at(x, y)[c] - gpu.at(x, y)[c]) > 48) {
+          ++differing;
+          break;
+        }
+  // Edges may be smoothed differently on a real GPU; under Xvfb both are the same to the pixel,
+  // and a picture shifted by a few pixels differs in over 1.5 % of them.
+  EXPECT_LT(differing, off.width * off.height / 200) << differing << " pixels differ";
+}
 
 }  // namespace
 }  // namespace tovira::platform::gtk::testing
