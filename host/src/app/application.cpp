@@ -12,6 +12,7 @@
 #include "app/main_window.hpp"
 #include "app/updater_operations.hpp"
 #include "app/window_close_policy.hpp"
+#include "support/release_stamp.hpp"
 
 namespace tovira::app {
 namespace {
@@ -111,7 +112,7 @@ std::variant<std::unique_ptr<AppContext>, int> build_application(const BackendFa
   platform::BackendOptions options;
   options.product_name = "Tovira";
   options.app_id = build::kAppId;  // the configuration is not built yet; these are the same values
-  options.version = build::kVersion;
+  options.version = support::release_stamp().version;
   options.argv = app->launch.args;
   options.automation = app->launch.automation;
   options.dev_server_url = app->launch.dev_server_url;

@@ -3,6 +3,7 @@
 #include "app/builtin_config_data.hpp"
 #include "app/updater/windows_args.hpp"
 #include "platform/json.hpp"
+#include "support/release_stamp.hpp"
 
 namespace tovira::app {
 namespace {
@@ -43,9 +44,10 @@ StartWindow parse_window(const Json& w) {
 Result<AppConfig> build(const Json& identity, const Json& windows, const Json& policy,
                         const Json& updater, const Json& permissions) {
   AppConfig c;
-  c.identity = {
-      identity.at("productName").get<std::string>(), identity.at("version").get<std::string>(),
-      identity.at("identifier").get<std::string>(), identity.at("packageName").get<std::string>()};
+  // The version is the program file's stamp: the build's own, or the one packaging wrote.
+  c.identity = {identity.at("productName").get<std::string>(), support::release_stamp().version,
+                identity.at("identifier").get<std::string>(),
+                identity.at("packageName").get<std::string>()};
   for (const auto& w : windows.at("windows")) c.windows.push_back(parse_window(w));
   for (const auto& [name, sources] : policy.items())
     c.content_policy.push_back({name, sources.get<std::vector<std::string>>()});

@@ -1,15 +1,10 @@
 #include "app/install_host.hpp"
 
-#include <spawn.h>
-#include <unistd.h>
-
 #include <cstdlib>
-#include <cstring>
 #include <future>
 
 #include "app/app_context.hpp"
-
-extern char** environ;
+#include "support/program_file.hpp"
 
 namespace tovira::app {
 namespace {
@@ -19,10 +14,8 @@ class ProgramInstallHost : public updater::InstallHost {
   explicit ProgramInstallHost(AppContext& app) : app_(app) {}
 
   std::filesystem::path executable_path() override {
-    if (const char* appimage = std::getenv("APPIMAGE")) return appimage;
-    std::error_code ec;
-    auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::filesystem::path(app_.launch.args.at(0)) : self;
+    auto file = support::program_file();
+    return file.empty() ? std::filesystem::path(app_.launch.args.at(0)) : file;
   }
 
   std::vector<std::string> program_arguments() override {
@@ -55,17 +48,11 @@ class ProgramInstallHost : public updater::InstallHost {
     return app_.backend.opener->open_url("file://" + file.string());
   }
 
+  // The new instance waits for this one to end; otherwise it would find this one still
+  // running and hand itself over to it.
   Status start_program(const std::filesystem::path& program,
                        const std::vector<std::string>& arguments) override {
-    std::vector<std::string> storage{program.string()};
-    storage.insert(storage.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (auto& a : storage) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    int rc = posix_spawn(&pid, storage[0].c_str(), nullptr, nullptr, argv.data(), environ);
-    if (rc != 0) return fail("could not start " + storage[0] + ": " + std::strerror(rc));
-    return {};
+    return support::start_after_exit(program, arguments);
   }
 
   // The installer has the program's files now: end at once, nothing else may run.

@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-#include "build_config.hpp"
+#include "support/release_stamp.hpp"
 
 namespace tovira::updater {
 namespace {
@@ -16,7 +16,7 @@ void replace_all(std::string& text, std::string_view from, std::string_view to) 
 }  // namespace
 
 PlatformValues build_platform_values() {
-  return {"linux", "x86_64", build::kBundleType};
+  return {"linux", "x86_64", support::release_stamp().bundle_type};
 }
 
 PlatformValues windows_platform_values(std::string_view bundle_type) {

@@ -3,6 +3,7 @@
 #include "app/updater/install.hpp"
 #include "app/updater/minisign.hpp"
 #include "build_config.hpp"
+#include "support/release_stamp.hpp"
 
 namespace tovira::updater {
 namespace {
@@ -14,13 +15,14 @@ constexpr const char* kSuperseded =
 
 UpdaterConfig build_updater_config() {
   std::error_code ec;
+  const auto& version = support::release_stamp().version;
   auto temp = std::filesystem::temp_directory_path(ec);
   return {.endpoint_template = build::kUpdateEndpoint,
-          .current_version = build::kVersion,
+          .current_version = version,
           .public_key = build::kUpdatePublicKey,
           .platform = build_platform_values(),
           .temp_root = ec ? std::filesystem::path("/tmp") : temp,
-          .user_agent = std::string("tovira-updater/") + build::kVersion};
+          .user_agent = "tovira-updater/" + version};
 }
 
 Updater::Updater(UpdaterConfig config, InstallHost& host)

@@ -15,6 +15,8 @@
 #include "platform/gtk/secret_credential_store.hpp"
 #include "platform/gtk/unix_single_instance.hpp"
 #include "platform/gtk/xdg_autostart.hpp"
+#include "support/program_file.hpp"
+#include "support/release_stamp.hpp"
 
 namespace tovira::platform::gtk {
 
@@ -29,15 +31,14 @@ class CoreUpdaterService : public UpdaterService {
 BackendOptions with_build_defaults(BackendOptions options) {
   if (options.app_id.empty()) options.app_id = build::kAppId;
   if (options.product_name.empty()) options.product_name = "Tovira";
-  if (options.version.empty()) options.version = build::kVersion;
+  if (options.version.empty()) options.version = support::release_stamp().version;
   return options;
 }
 
+// What the start-at-login entry runs: the installed program file, never a passing copy.
 std::string program_path() {
-  gchar* exe = g_file_read_link("/proc/self/exe", nullptr);
-  std::string path = exe ? exe : "tovira-desktop";
-  g_free(exe);
-  return path;
+  auto file = support::program_file();
+  return file.empty() ? "tovira-desktop" : file.string();
 }
 
 AppOrigin origin_for(const BackendOptions& options) {

@@ -1,7 +1,6 @@
 #include "platform/gtk/gtk_process.hpp"
 
-#include <glib.h>
-#include <unistd.h>
+#include "support/program_file.hpp"
 
 namespace tovira::platform::gtk {
 
@@ -10,25 +9,11 @@ void GtkProcess::request_exit(int code) {
 }
 
 Status GtkProcess::request_restart() {
-  gchar* exe = g_file_read_link("/proc/self/exe", nullptr);
-  if (!exe) return fail("cannot find the running program");
-  // The new process waits until this one is gone; otherwise it would find this instance
-  // still running and hand itself over to it.
-  std::string wait = "while kill -0 " + std::to_string(getpid()) +
-                     " 2>/dev/null; do sleep 0.1; done; exec \"$0\" \"$@\"";
-  std::vector<std::string> words{"/bin/sh", "-c", wait, exe};
-  g_free(exe);
-  for (std::size_t i = 1; i < argv_.size(); ++i) words.push_back(argv_[i]);
-  std::vector<char*> argv;
-  for (auto& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  GError* error = nullptr;
-  if (!g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr,
-                     &error)) {
-    std::string message = error->message;
-    g_clear_error(&error);
-    return fail(message);
-  }
+  auto program = support::program_file();
+  if (program.empty()) return fail("cannot find the running program");
+  std::vector<std::string> args;
+  if (argv_.size() > 1) args.assign(argv_.begin() + 1, argv_.end());
+  if (auto started = support::start_after_exit(program, args); !started) return started;
   request_exit(0);
   return {};
 }

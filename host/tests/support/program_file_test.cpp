@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "support/program_file.hpp"
+
+namespace tovira::support {
+namespace {
+
+TEST(ProgramFile, NamesTheFileAPersonStartsTheProgramFrom) {
+  struct Case {
+    const char* why;
+    const char* kind;
+    const char* appimage;
+    const char* self;
+    const char* expected;
+  };
+  for (const auto& c : {
+           Case{"installed from a package", "deb", nullptr, "/usr/bin/tovira-desktop",
+                "/usr/bin/tovira-desktop"},
+           Case{"upgraded under the running process", "deb", nullptr,
+                "/usr/bin/tovira-desktop (deleted)", "/usr/bin/tovira-desktop"},
+           Case{"an AppImage runs from memory", "appimage", "/home/a/Apps/Tovira.AppImage",
+                "/memfd:tovira-desktop (deleted)", "/home/a/Apps/Tovira.AppImage"},
+           Case{"APPIMAGE inherited by a program that is not one", "deb", "/opt/Other.AppImage",
+                "/usr/bin/tovira-desktop", "/usr/bin/tovira-desktop"},
+           Case{"unpackaged build", "unknown", "/opt/Other.AppImage", "/src/build/tovira-desktop",
+                "/src/build/tovira-desktop"},
+           Case{"a relative APPIMAGE is not trusted", "appimage", "Tovira.AppImage",
+                "/memfd:x (deleted)", "/memfd:x"},
+       })
+    EXPECT_EQ(program_file(c.kind, c.appimage, c.self), c.expected) << c.why;
+}
+
+// The program starts only after the process that asked has ended, and gets none of its files.
+TEST(StartAfterExit, WaitsForTheCallerAndLeavesItsFilesBehind) {
+  char dir[] = "/tmp/tovira-relaunch-XXXXXX";
+  ASSERT_NE(::mkdtemp(dir), nullptr);
+  std::string out = std::string(dir) + "/out";
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    int fds[2];
+    if (::pipe(fds) != 0) ::_exit(3);  // not close-on-exec
+    auto pid = std::to_string(::getpid());
+    std::string script = "if kill -0 " + pid + " 2>/dev/null; then r=early; else r=after; fi; " +
+                         "if [ -e /proc/self/fd/" + std::to_string(fds[0]) +
+                         " ]; then f=leaked; else f=closed; fi; echo \"$r $f $0 $1\" > " + out;
+    auto started = start_after_exit("/bin/sh", {"-c", script, "name", "one two"});
+    ::usleep(300 * 1000);
+    ::_exit(started ? 0 : 4);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  std::string line;
+  for (int i = 0; i < 100 && line.empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::ifstream in(out);
+    std::getline(in, line);
+  }
+  EXPECT_EQ(line, "after closed name one two");
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace tovira::support
