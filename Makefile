@@ -1,4 +1,4 @@
-# Tovira Desktop — the entry points: make run, make test, make bench, make format.
+# Tovira Desktop — the entry points: make run, make test, make bench, make package, make format.
 SHELL := /bin/bash
 .DEFAULT_GOAL := run
 
@@ -14,7 +14,7 @@ export TOVIRA_API_ORIGIN
 JOBS ?= $(shell nproc)
 
 .PHONY: setup web host host-asan host-win32 run dev devstack test test-host test-asan test-web test-devstack \
-        test-e2e bench format clean
+        test-e2e bench format clean package releases
 
 setup:
 	@scripts/setup
@@ -36,6 +36,15 @@ host-win32: setup
 	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVIRA_WERROR=ON >/dev/null
 	@cmake --build $(BUILD_WIN32) -j $(JOBS)
 
+# The Linux packages of the release build in build/package: a .deb and an AppImage.
+# VERSION=x.y.z packages the same program as another version.
+package: host
+	@scripts/package $(BUILD) $(if $(VERSION),--version $(VERSION))
+
+# The local stack's update releases (0.15.0 and 0.16.0, signed) in build/releases.
+releases: host
+	@scripts/releases $(BUILD)
+
 # Starts the local stack and the app; the stack stops when the app ends.
 run: host
 	@scripts/run-app $(BUILD)/tovira-desktop
@@ -49,10 +58,10 @@ dev: setup
 devstack: setup
 	@npm --prefix devstack start
 
-test: host host-asan host-win32
+test: host host-asan host-win32 releases
 	@scripts/run-tests
 
-bench: host
+bench: host releases
 	@scripts/run-bench $(BUILD)
 
 format:
