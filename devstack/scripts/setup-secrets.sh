@@ -2,7 +2,7 @@
 # Makes the local stack's secrets under devstack/.secrets (never committed):
 #   tls/       a local certificate authority and a server certificate for localhost/127.0.0.1
 #   minisign/  the update signing key pair (no password) and pubkey.txt, the update key for dev builds
-#   update/    stand-in installers for 0.15.0 and 0.16.0 with their minisign signatures
+# (The releases the update endpoint serves are real packages: `make releases` builds and signs them.)
 # As root it also puts the CA into the system trust store (and Chromium's NSS db when certutil exists).
 # Safe to run again: what exists and is still valid is kept.
 set -euo pipefail
@@ -11,8 +11,6 @@ DEVSTACK_DIR="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 SECRETS="$DEVSTACK_DIR/.secrets"
 TLS="$SECRETS/tls"
 SIGN="$SECRETS/minisign"
-UPDATE="$SECRETS/update"
-SYSTEM_CA=/usr/local/share/ca-certificates/tovira-devstack-ca.crt
 
 say() { echo "setup-secrets: $*"; }
 
@@ -21,7 +19,7 @@ for tool in openssl minisign; do
 done
 
 umask 077
-mkdir -p "$TLS" "$SIGN" "$UPDATE"
+mkdir -p "$TLS" "$SIGN"
 
 make_ca() {
   say "creating the local certificate authority"
@@ -69,22 +67,13 @@ fi
 sed -n 2p "$SIGN/tovira-update.pub" >"$SIGN/pubkey.txt"
 chmod 644 "$SIGN/tovira-update.pub" "$SIGN/pubkey.txt"
 
-for version in 0.15.0 0.16.0; do
-  artifact="$UPDATE/tovira-$version.AppImage"
-  cat >"$artifact" <<ART
-#!/bin/sh
-# Stand-in installer served by the Tovira devstack update endpoint.
-echo "Tovira $version (devstack stand-in installer)"
-ART
-  chmod 755 "$artifact"
-  minisign -S -s "$SIGN/tovira-update.key" -m "$artifact" -x "$artifact.minisig" \
-    -t "tovira-$version.AppImage devstack build" >/dev/null
-  minisign -V -q -p "$SIGN/tovira-update.pub" -m "$artifact" -x "$artifact.minisig"
-done
-chmod 755 "$SECRETS" "$TLS" "$SIGN" "$UPDATE"
-chmod 644 "$UPDATE"/*.minisig
+chmod 755 "$SECRETS" "$TLS" "$SIGN"
+rm -rf "$SECRETS/update"  # the stand-in installers of earlier versions of this script
 
 if [[ "$(id -u)" == 0 ]]; then
+  # Named after the CA itself: several checkouts on one machine each keep their CA trusted
+  # (each is limited to this machine's names) instead of replacing one another's.
+  SYSTEM_CA="/usr/local/share/ca-certificates/tovira-devstack-ca-$(openssl x509 -in "$TLS/ca.crt" -noout -fingerprint -sha256 | tr -d ':' | sed 's/.*=//' | cut -c1-16).crt"
   if ! cmp -s "$TLS/ca.crt" "$SYSTEM_CA"; then
     say "installing the CA into the system trust store"
     install -m 644 "$TLS/ca.crt" "$SYSTEM_CA"

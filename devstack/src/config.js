@@ -20,10 +20,13 @@ export const PORTS = Object.freeze({
 
 export const HOST = '127.0.0.1';
 export const UPDATE_ORIGIN = 'https://localhost:5443';
-export const UPDATE_MODES = Object.freeze(['none', 'same', 'newer']);
-export const UPDATE_VERSIONS = Object.freeze({ same: '0.15.0', newer: '0.16.0' });
+// "tampered" offers the newer release with one byte of each download changed.
+export const UPDATE_MODES = Object.freeze(['none', 'same', 'newer', 'tampered']);
+export const UPDATE_VERSIONS = Object.freeze({ same: '0.15.0', newer: '0.16.0', tampered: '0.16.0' });
 
 export const SECRETS_DIR = path.join(DEVSTACK_DIR, '.secrets');
+// Where `make releases` puts the packaged and signed releases, one folder per version.
+export const RELEASES_DIR = path.join(DEVSTACK_DIR, '..', 'build', 'releases');
 
 function positiveInt(value, name, fallback) {
   if (value === undefined || value.trim() === '') return fallback;
@@ -47,5 +50,6 @@ export function loadConfig(env = process.env) {
     accessTokenTtl: positiveInt(env.DEVSTACK_ACCESS_TOKEN_TTL, 'DEVSTACK_ACCESS_TOKEN_TTL', 900),
     updateMode,
     secretsDir: SECRETS_DIR,
+    releasesDir: (env.DEVSTACK_RELEASES ?? '').trim() || RELEASES_DIR,
   };
 }

@@ -1,6 +1,6 @@
-import { ConfigError, HOST, ISSUER, PORTS, loadConfig } from './config.js';
+import { ConfigError, HOST, ISSUER, PORTS, UPDATE_VERSIONS, loadConfig } from './config.js';
 import { PortInUseError } from './listen.js';
-import { MissingSecretsError } from './update/release.js';
+import { MissingSecretsError, findRelease } from './update/release.js';
 import { startStack } from './stack.js';
 
 function fail(message) {
@@ -16,6 +16,12 @@ try {
   throw err;
 }
 
+// Says which releases are missing: without them the update endpoint answers 204.
+function releasesNote({ releasesDir }) {
+  const missing = [...new Set(Object.values(UPDATE_VERSIONS))].filter((v) => findRelease(releasesDir, v).length === 0);
+  return missing.length ? ` (${missing.join(', ')} not built: make releases)` : '';
+}
+
 let stack;
 try {
   stack = await startStack(config);
@@ -28,6 +34,7 @@ console.log(`devstack: identity provider ${ISSUER}
 devstack: workspace API     http://localhost:${PORTS.api}/api
 devstack: update endpoint   https://localhost:${PORTS.update}/api/public/desktop/{target}/updater.json (mode ${config.updateMode})
 devstack: update admin      http://${HOST}:${PORTS.updateAdmin}/__devstack/update-mode
+devstack: releases          ${config.releasesDir}${releasesNote(config)}
 devstack: database          ${config.dbPath}
 devstack: ready (Ctrl-C stops)`);
 

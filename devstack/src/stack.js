@@ -7,18 +7,18 @@ import { createIdentityApp } from './idp/app.js';
 import { createApiApp } from './api/app.js';
 import { apiSwitchRoutes } from './api/switch.js';
 import { createUpdateApps } from './update/app.js';
-import { loadUpdateRelease } from './update/release.js';
+import { loadTls } from './update/release.js';
 import { closeServer, listen } from './listen.js';
 
 // Starts the identity provider, the workspace API and the update endpoint.
 // Resolves to { close() } once every port listens; rejects (with nothing left open) otherwise.
 export async function startStack(config) {
-  const release = loadUpdateRelease(config.secretsDir);
+  const tls = loadTls(config.secretsDir);
   const db = openDatabase(config.dbPath);
   const servers = [];
   try {
     const identity = await createIdentityApp({ db, accessTokenTtl: config.accessTokenTtl });
-    const update = createUpdateApps({ release, mode: config.updateMode });
+    const update = createUpdateApps({ releasesDir: config.releasesDir, mode: config.updateMode });
     const api = http.createServer(createApiApp({ db }));
     const admin = express();
     admin.disable('x-powered-by');
@@ -27,7 +27,7 @@ export async function startStack(config) {
     const plan = [
       [http.createServer(identity), PORTS.provider, 'identity provider'],
       [api, PORTS.api, 'workspace API'],
-      [https.createServer({ key: release.tls.key, cert: release.tls.cert }, update.public), PORTS.update, 'update endpoint'],
+      [https.createServer({ key: tls.key, cert: tls.cert }, update.public), PORTS.update, 'update endpoint'],
       [http.createServer(admin), PORTS.updateAdmin, 'update admin'],
     ];
     for (const [server, port, what] of plan) {

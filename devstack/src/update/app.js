@@ -1,9 +1,11 @@
 import express from 'express';
 import { UPDATE_MODES } from '../config.js';
-import { manifestFor } from './manifest.js';
+import fs from 'node:fs';
+import { artifactNamed, manifestFor } from './manifest.js';
 
-// The https update endpoint and its plain-http admin side, sharing one mode.
-export function createUpdateApps({ release, mode: initialMode }) {
+// The https update endpoint and its plain-http admin side, sharing one mode. Releases are
+// read from releasesDir (see release.js).
+export function createUpdateApps({ releasesDir, mode: initialMode }) {
   let mode = initialMode;
 
   const modeRoutes = express.Router();
@@ -26,13 +28,13 @@ export function createUpdateApps({ release, mode: initialMode }) {
       res.status(404).json({ error: 'unknown target' });
       return;
     }
-    const manifest = manifestFor(mode, release);
+    const manifest = manifestFor(mode, req.params.target, releasesDir);
     res.set('Cache-Control', 'no-store');
     if (!manifest) res.status(204).end();
     else res.json(manifest);
   });
   publicApp.get('/downloads/:name', (req, res) => {
-    const artifact = release.artifacts.get(req.params.name);
+    const artifact = artifactNamed(req.params.name, releasesDir);
     if (!artifact) {
       res.status(404).type('text').send('not found');
       return;
@@ -40,6 +42,18 @@ export function createUpdateApps({ release, mode: initialMode }) {
     res.type('application/octet-stream').sendFile(artifact.file, { cacheControl: false, dotfiles: 'allow' }, (err) => {
       if (err && !res.headersSent) res.status(500).type('text').send('could not read the artifact');
     });
+  });
+  // The same package with one byte changed, under its genuine signature: what a client that
+  // checks signatures must refuse.
+  publicApp.get('/downloads/tampered/:name', (req, res) => {
+    const artifact = artifactNamed(req.params.name, releasesDir);
+    if (!artifact) {
+      res.status(404).type('text').send('not found');
+      return;
+    }
+    const bytes = fs.readFileSync(artifact.file);
+    bytes[bytes.length >> 1] ^= 0x01;
+    res.type('application/octet-stream').send(bytes);
   });
   publicApp.use(modeRoutes);
   publicApp.use((_req, res) => res.status(404).type('text').send('not found'));

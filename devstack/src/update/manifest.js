@@ -1,25 +1,32 @@
 import { UPDATE_ORIGIN, UPDATE_VERSIONS } from '../config.js';
-import { artifactName } from './release.js';
+import { findRelease } from './release.js';
 
-export const PLATFORM_KEYS = [
-  'linux-x86_64',
-  'linux-x86_64-appimage',
-  'linux-x86_64-deb',
-  'windows-x86_64',
-  'windows-x86_64-nsis',
-];
-
-// The manifest for a mode, or null when the endpoint is to answer "no update".
-export function manifestFor(mode, release) {
-  if (mode === 'none') return null;
+// The manifest for a mode and a target, or null when the endpoint is to answer "no update":
+// mode "none", a target this stack has no packages for, or a release that was not built.
+export function manifestFor(mode, target, releasesDir) {
+  if (mode === 'none' || target !== 'linux') return null;
   const version = UPDATE_VERSIONS[mode];
-  const name = artifactName(version);
-  const artifact = release.artifacts.get(name);
-  const entry = { url: `${UPDATE_ORIGIN}/downloads/${name}`, signature: artifact.signature };
+  const artifacts = findRelease(releasesDir, version);
+  if (artifacts.length === 0) return null;
+  const downloads = mode === 'tampered' ? 'downloads/tampered' : 'downloads';
+  const platforms = {};
+  for (const artifact of artifacts) {
+    const entry = { url: `${UPDATE_ORIGIN}/${downloads}/${artifact.name}`, signature: artifact.signature };
+    for (const key of artifact.keys) platforms[key] = entry;
+  }
   return {
     version,
     notes: `Tovira ${version}: versão de desenvolvimento servida pelo devstack.`,
-    pub_date: artifact.publishedAt,
-    platforms: Object.fromEntries(PLATFORM_KEYS.map((key) => [key, entry])),
+    pub_date: artifacts[0].publishedAt,
+    platforms,
   };
+}
+
+// The artifact a download name stands for, among every release the modes offer.
+export function artifactNamed(name, releasesDir) {
+  for (const version of new Set(Object.values(UPDATE_VERSIONS))) {
+    const found = findRelease(releasesDir, version).find((artifact) => artifact.name === name);
+    if (found) return found;
+  }
+  return null;
 }
