@@ -5,6 +5,7 @@
 
 #include "app/app_context.hpp"
 #include "support/program_file.hpp"
+#include "support/url.hpp"
 
 namespace tovira::app {
 namespace {
@@ -45,7 +46,7 @@ class ProgramInstallHost : public updater::InstallHost {
   }
 
   Status open_with_default_handler(const std::filesystem::path& file) override {
-    return app_.backend.opener->open_url("file://" + file.string());
+    return app_.backend.opener->open_url(support::file_url(file));
   }
 
   // The new instance waits for this one to end; otherwise it would find this one still

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,6 +11,9 @@
 namespace tovira::support {
 
 // An absolute URL (libcurl's URL parser). Errors are the parser's English descriptions.
+// The file: URL of an absolute path, every byte but letters, digits, "-._~" and "/" encoded.
+std::string file_url(const std::filesystem::path& absolute);
+
 class Url {
  public:
   static Result<Url> parse(std::string_view absolute);

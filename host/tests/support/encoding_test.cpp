@@ -3,6 +3,7 @@
 #include "support/base64url.hpp"
 #include "support/crypto.hpp"
 #include "support/form_encoding.hpp"
+#include "support/url.hpp"
 #include "support/utf8.hpp"
 
 namespace tovira::support {
@@ -39,6 +40,13 @@ TEST(FormEncoding, DecodesPairsInOrder) {
   std::vector<FormPair> expected = {{"code", "a"}, {"state", "x+y z"}, {"flag", ""},
                                     {"code", "b"}, {"bad", "%zz%4"},   {"u", "á\xEF\xBF\xBD"}};
   EXPECT_EQ(pairs, expected);
+}
+
+TEST(FileUrl, EncodesWhatWouldEndOrBendTheUrl) {
+  EXPECT_EQ(file_url("/tmp/tovira-updater-a1B2~/tovira-desktop.deb"),
+            "file:///tmp/tovira-updater-a1B2~/tovira-desktop.deb");
+  EXPECT_EQ(file_url("/home/ana/my tmp/#1?x%/ção"),
+            "file:///home/ana/my%20tmp/%231%3Fx%25/%C3%A7%C3%A3o");
 }
 
 TEST(Utf8, ReplacesMaximalInvalidSubparts) {
