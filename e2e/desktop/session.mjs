@@ -18,11 +18,14 @@ function storeSecret(secret) {
   });
 }
 
-/** Signs `account` in for the host, starts it, and gives the driver on its main window. */
-export async function signedInHost(account) {
+/**
+ * Signs `account` in for the host, starts it, and gives the driver on its main window.
+ * `options` go to drive() (another program file, a prepared home, more variables).
+ */
+export async function signedInHost(account, options = {}) {
   const tokens = await signIn(account);
   await storeSecret(tokens.refresh_token);
-  const session = await drive();
+  const session = await drive(options);
   const { driver } = session;
   await switchToPage(driver, "/index.html");
   await eventually(async () => /\/w\/[^/]+$/.test(await driver.getCurrentUrl()),

@@ -95,8 +95,9 @@ function freePort() {
 }
 
 // A WebDriver session on the host; the driver launches the host with automation on.
-// `home` (from freshHome) is kept and removed by the caller when given; `env` adds variables.
-export async function drive({ home: given, env: extra = {} } = {}) {
+// `binary` is another program file to start (an installed package); `home` (from freshHome) is
+// kept and removed by the caller when given; `env` adds variables.
+export async function drive({ binary = HOST_BIN, home: given, env: extra = {} } = {}) {
   const home = given ?? freshHome();
   const port = await freePort();
   const env = { ...home.env, ...extra, TOVIRA_AUTOMATION: "1" };
@@ -114,7 +115,7 @@ export async function drive({ home: given, env: extra = {} } = {}) {
       .usingServer(`http://127.0.0.1:${port}`)
       .withCapabilities({
         browserName: "Tovira",
-        "webkitgtk:browserOptions": { binary: HOST_BIN, args: [] },
+        "webkitgtk:browserOptions": { binary, args: [] },
       })
       .build();
   } catch (e) {
@@ -122,8 +123,9 @@ export async function drive({ home: given, env: extra = {} } = {}) {
     if (!given) home.cleanup();
     throw e;
   }
+  // A host that ended by itself (an update) leaves the driver waiting ~20 s for it: bounded.
   const quit = async () => {
-    await driver.quit().catch(() => {});
+    await Promise.race([driver.quit().catch(() => {}), sleep(3000)]);
     service.kill();
     if (!given) home.cleanup();
   };
