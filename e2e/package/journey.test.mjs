@@ -133,14 +133,20 @@ describe("updating an installed Tovira", () => {
   after(() => rmSync(installed, { recursive: true, force: true }));
   const program = () => join(installed, "usr/bin/tovira-desktop");
 
-  it("the .deb kind downloads with progress, verifies, and hands the 0.16.0 package to the system", async () => {
-    assert.equal(stampOf(program()), "0.15.0 deb");
-    await setMode("newer");
+  // The installed .deb started signed in, with the update endpoint in `mode` and the
+  // capturing handler checking against the signature that mode publishes.
+  async function startInstalled(mode) {
+    await setMode(mode);
     const entry = (await manifest()).platforms["linux-x86_64-deb"];
     const capture = homeWithCapture(entry.signature);
     const session = await signedInHost(ANA, { binary: program(), home: capture.home, env: capture.env });
+    return { capture, session, driver: session.driver };
+  }
+
+  it("the .deb kind downloads with progress, verifies, and hands the 0.16.0 package to the system", async () => {
+    assert.equal(stampOf(program()), "0.15.0 deb");
+    const { capture, session, driver } = await startInstalled("newer");
     try {
-      const { driver } = session;
       assert.match(await browserVersion(driver), /^0\.15(\.0)?$/);
       assert.equal(await autostartExec(driver, capture.home.env), `"${program()}" "--autostart"`);
       const panel = await openUpdatePanel(driver);
@@ -179,12 +185,8 @@ describe("updating an installed Tovira", () => {
   });
 
   it("a package with one byte changed is refused and nothing is handed over", async () => {
-    await setMode("tampered");
-    const entry = (await manifest()).platforms["linux-x86_64-deb"];
-    const capture = homeWithCapture(entry.signature);
-    const session = await signedInHost(ANA, { binary: program(), home: capture.home, env: capture.env });
+    const { capture, session, driver } = await startInstalled("tampered");
     try {
-      const { driver } = session;
       const panel = await openUpdatePanel(driver);
       await click(panel, TEXT.check);
       await shows(panel, TEXT.available);
