@@ -14,7 +14,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { randomUUID } from "node:crypto";
 import { By } from "selenium-webdriver";
-import { eventually, freshHome, invokeInPage, sleep, visibleWindows } from "../host/harness.mjs";
+import { eventually, freshHome, invokeInPage, sh, sleep, visibleWindows } from "../host/harness.mjs";
 import { ORIGIN, signedInHost } from "../desktop/session.mjs";
 import { APP_ID, CA, PUBKEY, ROOT, STAMP, appImageOf, debOf } from "./releases.mjs";
 
@@ -232,7 +232,12 @@ describe("updating an installed Tovira", () => {
       "the program to run again as 0.16.0");
       const env = readFileSync(`/proc/${restarted.pid}/environ`, "latin1").split("\0");
       assert.ok(env.includes(`APPIMAGE=${file}`), "started from the AppImage file");
-      await eventually(async () => (await visibleWindows("Tovira")).length === 1, "its main window");
+      // Its own window: a new copy that had handed itself over to the old one would have none.
+      const [window] = await eventually(async () => {
+        const windows = await visibleWindows("Tovira");
+        return windows.length === 1 && windows;
+      }, "its main window");
+      assert.equal(await sh("xdotool", "getwindowpid", window), String(restarted.pid));
     } finally {
       if (restarted) {
         process.kill(restarted.pid, "SIGTERM");

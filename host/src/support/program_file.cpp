@@ -1,8 +1,11 @@
 #include "support/program_file.hpp"
 
-#include <spawn.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -29,23 +32,49 @@ std::filesystem::path program_file() {
                       ec ? std::string() : self.string());
 }
 
+namespace {
+
+// Runs in the forked copy of this process, so only system calls: no allocation, no locks.
+[[noreturn]] void wait_then_start(int watched, char* const* argv) {
+  // The program gets the signal handling of a fresh start, and so does the wait.
+  struct sigaction plain {};
+  plain.sa_handler = SIG_DFL;
+  for (int signal = 1; signal < NSIG; ++signal) ::sigaction(signal, &plain, nullptr);
+  sigset_t none;
+  ::sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  // Nothing of this process may stay open in the next one (its single-instance socket least).
+  if (watched > 3) ::close_range(3, static_cast<unsigned>(watched) - 1, 0);
+  ::close_range(static_cast<unsigned>(watched) + 1, ~0U, 0);
+  // A process descriptor turns readable once every thread has ended and every file of the
+  // process is closed - whether or not its parent has reaped it yet.
+  pollfd ended{watched, POLLIN, 0};
+  while (::poll(&ended, 1, -1) < 0 && errno == EINTR) {
+  }
+  ::execve(argv[0], argv, environ);  // the descriptor is close-on-exec
+  ::_exit(127);
+}
+
+}  // namespace
+
 Status start_after_exit(const std::filesystem::path& program,
                         const std::vector<std::string>& arguments) {
-  std::string wait = "while kill -0 " + std::to_string(::getpid()) +
-                     " 2>/dev/null; do sleep 0.1; done; exec \"$0\" \"$@\"";
-  std::vector<std::string> words{"/bin/sh", "-c", wait, program.string()};
+  auto cannot = [&](int error) {
+    return fail("could not start " + program.string() + ": " + std::strerror(error));
+  };
+  if (::access(program.c_str(), X_OK) != 0) return cannot(errno);
+  std::vector<std::string> words{program.string()};
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (auto& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
-  // Nothing of this process may stay open in the next one (its single-instance socket least).
-  posix_spawn_file_actions_t actions;
-  ::posix_spawn_file_actions_init(&actions);
-  ::posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-  pid_t pid = 0;
-  int rc = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  ::posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return fail("could not start " + program.string() + ": " + std::strerror(rc));
+  int self = static_cast<int>(::syscall(SYS_pidfd_open, ::getpid(), 0));
+  if (self < 0) return cannot(errno);
+  pid_t pid = ::fork();
+  if (pid == 0) wait_then_start(self, argv.data());
+  int error = errno;
+  ::close(self);
+  if (pid < 0) return cannot(error);
   return {};
 }
 

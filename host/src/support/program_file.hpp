@@ -18,8 +18,9 @@ std::filesystem::path program_file(std::string_view bundle_type, const char* app
 // The same for this process and its release stamp; empty when it cannot be told.
 std::filesystem::path program_file();
 
-// Starts `program` with `arguments` once this process has ended, so that the new instance
-// does not hand itself over to this one.
+// Starts `program` with `arguments` once this process has ended and its files are closed
+// (reaped or not), so that the new instance does not hand itself over to this one. Fails at
+// once when `program` cannot be run.
 Status start_after_exit(const std::filesystem::path& program,
                         const std::vector<std::string>& arguments);
 

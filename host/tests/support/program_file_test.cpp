@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -37,7 +38,8 @@ TEST(ProgramFile, NamesTheFileAPersonStartsTheProgramFrom) {
     EXPECT_EQ(program_file(c.kind, c.appimage, c.self), c.expected) << c.why;
 }
 
-// The program starts only after the process that asked has ended, and gets none of its files.
+// The program starts only after the process that asked has ended - also while that one is
+// not reaped yet - with none of its files and no signal blocked.
 TEST(StartAfterExit, WaitsForTheCallerAndLeavesItsFilesBehind) {
   char dir[] = "/tmp/tovira-relaunch-XXXXXX";
   ASSERT_NE(::mkdtemp(dir), nullptr);
@@ -46,26 +48,42 @@ TEST(StartAfterExit, WaitsForTheCallerAndLeavesItsFilesBehind) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     int fds[2];
-    if (::pipe(fds) != 0) ::_exit(3);  // not close-on-exec
+    // Not close-on-exec, and one far above whatever the call opens itself.
+    if (::pipe(fds) != 0 || ::dup2(fds[1], 100) != 100) ::_exit(3);
+    sigset_t term;
+    sigemptyset(&term);
+    sigaddset(&term, SIGTERM);
+    ::sigprocmask(SIG_BLOCK, &term, nullptr);
     auto pid = std::to_string(::getpid());
-    std::string script = "if kill -0 " + pid + " 2>/dev/null; then r=early; else r=after; fi; " +
+    // A caller that has ended is gone or a zombie; anything else is still running.
+    std::string script = "case $(sed -n 's/^State:[[:space:]]*\\(.\\).*/\\1/p' /proc/" + pid +
+                         "/status 2>/dev/null) in ''|Z) r=after;; *) r=early;; esac; " +
                          "if [ -e /proc/self/fd/" + std::to_string(fds[0]) +
-                         " ]; then f=leaked; else f=closed; fi; echo \"$r $f $0 $1\" > " + out;
+                         " ] || [ -e /proc/self/fd/100 ]; then f=leaked; else f=closed; fi; " +
+                         "b=$(sed -n 's/^SigBlk:[[:space:]]*//p' /proc/$$/status); " +
+                         "echo \"$r $f $b $0 $1\" > " + out;
     auto started = start_after_exit("/bin/sh", {"-c", script, "name", "one two"});
     ::usleep(300 * 1000);
     ::_exit(started ? 0 : 4);
   }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_EQ(WEXITSTATUS(status), 0);
+  // The caller stays a zombie until the program has run: waiting must not depend on reaping.
   std::string line;
   for (int i = 0; i < 100 && line.empty(); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     std::ifstream in(out);
     std::getline(in, line);
   }
-  EXPECT_EQ(line, "after closed name one two");
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(line, "after closed 0000000000000000 name one two");
   std::filesystem::remove_all(dir);
+}
+
+TEST(StartAfterExit, RefusesAProgramThatCannotBeStarted) {
+  auto started = start_after_exit("/nonexistent/tovira-desktop", {});
+  ASSERT_FALSE(started);
+  EXPECT_NE(started.error().find("/nonexistent/tovira-desktop"), std::string::npos);
 }
 
 }  // namespace
