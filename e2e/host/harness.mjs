@@ -1,7 +1,7 @@
 // Starts the real host under the display that run.sh prepared, directly or through
 // WebKitWebDriver, each with a throwaway home so runs never share state.
 import { spawn, execFile } from "node:child_process";
-import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
+import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -94,6 +94,18 @@ function freePort() {
   });
 }
 
+// Whether a process that `parent` started still runs (a zombie has ended).
+function childRuns(parent) {
+  return readdirSync("/proc").some((pid) => {
+    try {
+      const status = readFileSync(`/proc/${pid}/status`, "utf8");
+      return status.includes(`\nPPid:\t${parent}\n`) && !/\nState:\tZ/.test(status);
+    } catch {
+      return false;  // not a process, or gone
+    }
+  });
+}
+
 // A WebDriver session on the host; the driver launches the host with automation on.
 // `binary` is another program file to start (an installed package); `home` (from freshHome) is
 // kept and removed by the caller when given; `env` adds variables.
@@ -123,9 +135,11 @@ export async function drive({ binary = HOST_BIN, home: given, env: extra = {} } 
     if (!given) home.cleanup();
     throw e;
   }
-  // A host that ended by itself (an update) leaves the driver waiting ~20 s for it: bounded.
+  // A host that ended by itself (an update) leaves the driver waiting ~20 s for it: bounded
+  // then. A host still running gets all the time it needs, so none outlives its test.
   const quit = async () => {
-    await Promise.race([driver.quit().catch(() => {}), sleep(3000)]);
+    const ending = driver.quit().catch(() => {});
+    await (childRuns(service.pid) ? ending : Promise.race([ending, sleep(3000)]));
     service.kill();
     if (!given) home.cleanup();
   };
