@@ -1,7 +1,7 @@
 // The host side by side with a bare WebKitGTK window and a Chromium app window, all three on the
 // same built web client (the host from its asset table, the others from a local server with the
-// host's look-up order). Runs them in turn, round after round, so that the machine's load falls
-// on all alike, and prints medians and ratios. Prints, never judges.
+// host's look-up order and content policy). Runs them in turn, round after round, so that the
+// machine's load falls on all alike, and prints medians and ratios. Prints, never judges.
 //
 // window mapped: the program's first window is mapped; text painted: that window's pixels first
 // show rendered text (paint_probe); PSS: the program's whole process tree a few seconds after
@@ -13,7 +13,7 @@ import { execFileSync } from "node:child_process";
 import { join } from "node:path";
 import { freshHome } from "../../e2e/host/harness.mjs";
 import { memoryOf, loadAverage } from "./lib/procfs.mjs";
-import { serveStatic } from "./lib/static_server.mjs";
+import { startStaticServer } from "../../web/e2e/lib/static-server.mjs";
 import { sleep, startWatched, stop } from "./lib/watched.mjs";
 
 const RUNS = Number(process.env.TOVIRA_BENCH_RUNS ?? 7);
@@ -119,7 +119,9 @@ function hasChromium() {
   }
 }
 
-const server = await serveStatic(DIST);
+// The web tests' server: the host's look-up order and content policy.
+const server = await startStaticServer(DIST, 0);
+server.url = `http://127.0.0.1:${server.address().port}/`;
 try {
   const chosen = await hostPolicy();
   const other = chosen === "off" ? "default" : "off";
