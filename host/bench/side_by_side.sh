@@ -10,4 +10,7 @@ export TOVIRA_DIST_DIR="${TOVIRA_DIST_DIR:-$root/dist}"
 # A session bus of its own, as on a desktop: without one GLib autolaunches a bus per program that
 # outlives the run, and its start-up would be counted.
 export TOVIRA_E2E_SESSION_BUS=1
-exec dbus-run-session -- "$root/e2e/host/with-display.sh" node "$here/side_by_side.mjs"
+# The services the bus starts write to its output: only the benchmark's own reaches the caller.
+exec 3>&1 4>&2
+exec dbus-run-session -- bash -c 'exec "$0" node "$1" >&3 2>&4 3>&- 4>&-' \
+  "$root/e2e/host/with-display.sh" "$here/side_by_side.mjs" >/dev/null 2>&1
