@@ -140,6 +140,9 @@ export async function drive({ binary = HOST_BIN, home: given, env: extra = {} } 
   const quit = async () => {
     const ending = driver.quit().catch(() => {});
     await (childRuns(service.pid) ? ending : Promise.race([ending, sleep(3000)]));
+    // The driver answers before its host has gone; a host started next in the same home would
+    // hand its launch over to that one (single instance) instead of starting.
+    await eventually(async () => !childRuns(service.pid), "the host to end", 20000).catch(() => {});
     service.kill();
     if (!given) home.cleanup();
   };
