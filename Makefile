@@ -4,6 +4,7 @@ SHELL := /bin/bash
 
 BUILD      ?= build/release
 BUILD_ASAN ?= build/asan
+BUILD_TSAN ?= build/tsan
 BUILD_DEV  ?= build/dev
 BUILD_WIN32 ?= build/win32
 CMAKE_FLAGS ?=
@@ -13,7 +14,7 @@ TOVIRA_API_ORIGIN ?= http://localhost:5000
 export TOVIRA_API_ORIGIN
 JOBS ?= $(shell nproc)
 
-.PHONY: setup web host host-asan host-win32 run dev devstack test test-host test-asan test-web test-devstack \
+.PHONY: setup web host host-asan host-tsan host-win32 run dev devstack test test-host test-asan test-web test-devstack \
         test-e2e bench format clean package releases
 
 setup:
@@ -27,8 +28,14 @@ host: web
 	@cmake --build $(BUILD) -j $(JOBS)
 
 host-asan: web
-	@cmake -S host -B $(BUILD_ASAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOVIRA_SANITIZE=ON -DTOVIRA_WERROR=ON -DTOVIRA_BUILD_GTK=OFF -DTOVIRA_API_ORIGIN=$(TOVIRA_API_ORIGIN) $(CMAKE_FLAGS) >/dev/null
+	@cmake -S host -B $(BUILD_ASAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOVIRA_SANITIZE=ON -DTOVIRA_WERROR=ON -DTOVIRA_API_ORIGIN=$(TOVIRA_API_ORIGIN) $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BUILD_ASAN) -j $(JOBS)
+
+# ThreadSanitizer: only the core's test programs (dispatcher, run time, sign-in, shared state).
+TSAN_TESTS := tovira_app_tests tovira_auth_tests tovira_support_tests
+host-tsan: web
+	@cmake -S host -B $(BUILD_TSAN) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVIRA_TSAN=ON -DTOVIRA_WERROR=ON -DTOVIRA_BUILD_GTK=OFF -DTOVIRA_API_ORIGIN=$(TOVIRA_API_ORIGIN) $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD_TSAN) -j $(JOBS) --target $(TSAN_TESTS)
 
 # The Windows services and their tests, cross-built with mingw-w64 (run under wine64 by make test).
 host-win32: setup
@@ -58,7 +65,7 @@ dev: setup
 devstack: setup
 	@npm --prefix devstack start
 
-test: host host-asan host-win32 releases
+test: host host-asan host-tsan host-win32 releases
 	@scripts/run-tests
 
 bench: host releases
