@@ -72,10 +72,14 @@ class StatusNotifierTest : public TrayBackendTest {
   std::string string_property(const std::string& item, const char* name) {
     GVariant* value = property(item, name);
     if (!value) return "?";
-    std::string text = g_variant_is_of_type(value, G_VARIANT_TYPE_STRING) ||
-                               g_variant_is_of_type(value, G_VARIANT_TYPE_OBJECT_PATH)
-                           ? g_variant_get_string(value, nullptr)
-                           : g_variant_print(value, FALSE);
+    std::string text;
+    if (g_variant_is_of_type(value, G_VARIANT_TYPE_STRING) ||
+        g_variant_is_of_type(value, G_VARIANT_TYPE_OBJECT_PATH)) {
+      text = g_variant_get_string(value, nullptr);
+    } else {
+      g_autofree gchar* printed = g_variant_print(value, FALSE);
+      text = printed;
+    }
     g_variant_unref(value);
     return text;
   }
@@ -219,8 +223,9 @@ class XembedTest : public TrayBackendTest {
   void SetUp() override {
     TrayBackendTest::SetUp();
     if (IsSkipped()) return;
-    if (!g_find_program_in_path("trayer") || !g_find_program_in_path("xdotool"))
-      GTEST_SKIP() << "trayer and xdotool are needed";
+    g_autofree gchar* trayer = g_find_program_in_path("trayer");
+    g_autofree gchar* xdotool = g_find_program_in_path("xdotool");
+    if (!trayer || !xdotool) GTEST_SKIP() << "trayer and xdotool are needed";
     const char* argv[] = {"trayer",      "--edge",   "top",     "--align", "left",
                           "--widthtype", "pixel",    "--width", "48",      "--heighttype",
                           "pixel",       "--height", "32",      nullptr};
