@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -176,10 +178,37 @@ TEST(UnreadableSettingsKept, TheLatestUnreadableFileWins) {
   EXPECT_EQ(read_text(path + ".unreadable"), "second {") << "a readable file is not kept";
 }
 
+// How long one save of about this size takes here, so the kills below fall inside saves on a
+// fast release build and on a slow sanitizer build alike.
+std::chrono::microseconds measured_save_time(const std::string& folder, auto&& filler_for) {
+  JsonSettingsStore store(folder);
+  constexpr int kSaves = 20;
+  auto start = std::chrono::steady_clock::now();
+  for (std::int64_t v = 1; v <= kSaves; ++v) {
+    (void)store.set(kFile, "filler", filler_for(v));
+    (void)store.save(kFile);
+  }
+  auto spent = std::chrono::steady_clock::now() - start;
+  return std::chrono::duration_cast<std::chrono::microseconds>(spent / kSaves);
+}
+
+// Waits for `count` saves announced on `fd`; false after 30 s without one.
+bool wait_for_saves(int fd, int count) {
+  for (int i = 0; i < count; ++i) {
+    pollfd ready{fd, POLLIN, 0};
+    char byte = 0;
+    if (poll(&ready, 1, 30000) != 1 || read(fd, &byte, 1) != 1) return false;
+  }
+  return true;
+}
+
 // Saves killed at random moments: the file is always a whole old or new version, with the keys
-// the program does not know.
+// the program does not know. Each kill comes after 0 to 2 finished saves of that process, at a
+// random point of the next one (or of its start-up and load).
 TEST(SettingsSaveCrash, KilledSavesLeaveOneWholeVersion) {
-  TempDir dir;
+  // In memory when the machine has it: a kill does not drop written pages, so the disk's flush
+  // waits only slow the test down, and the kills then fall on the writes and the rename.
+  TempDir dir("/dev/shm");
   const std::string folder = dir.path() + "/app";
   const std::string path = folder + "/" + kFile;
   const Json unknown = {{"kept", true}, {"list", {1, 2, 3}}};
@@ -188,28 +217,38 @@ TEST(SettingsSaveCrash, KilledSavesLeaveOneWholeVersion) {
     return std::string(static_cast<std::size_t>(2000 + version * 7919 % 60000),
                        static_cast<char>('a' + version % 26));
   };
+  const auto save_time = measured_save_time(dir.path() + "/timing", filler_for);
 
   std::mt19937 random(12345);
-  std::uniform_int_distribution<int> pause_us(0, 12000);
+  std::uniform_int_distribution<int> saves_before(0, 2);
+  std::uniform_int_distribution<std::int64_t> pause_us(0, save_time.count() * 3 / 2);
   std::set<std::int64_t> versions_seen;
   constexpr int kKills = 220;
   for (int kill_no = 0; kill_no < kKills; ++kill_no) {
+    int saved[2];
+    ASSERT_EQ(pipe(saved), 0);
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      // A fresh process: load, then save new versions until killed.
+      // A fresh process: load, then save new versions until killed, announcing each save.
+      close(saved[0]);
       JsonSettingsStore store(folder);
       for (std::int64_t v = 1 + std::int64_t{kill_no} * 100000;; ++v) {
         (void)store.set(kFile, "version", v);
         (void)store.set(kFile, "filler", filler_for(v));
         if (!store.save(kFile)) _exit(3);
+        (void)!write(saved[1], "s", 1);
       }
     }
+    close(saved[1]);
+    bool announced = wait_for_saves(saved[0], saves_before(random));
     usleep(static_cast<useconds_t>(pause_us(random)));
     kill(child, SIGKILL);
+    close(saved[0]);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status)) << "a save failed in the child";
+    ASSERT_TRUE(announced) << "the child stopped saving before kill " << kill_no;
 
     auto contents = support::parse_settings_text(read_text(path));
     ASSERT_TRUE(contents) << "after kill " << kill_no << ": " << contents.error();

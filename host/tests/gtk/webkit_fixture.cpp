@@ -41,10 +41,16 @@ std::string run_js(WebKitWebView* view, const std::string& body) {
   return outcome.text;
 }
 
-TempDir::TempDir() {
-  char* made = g_dir_make_tmp("tovira-gtk-XXXXXX", nullptr);
+TempDir::TempDir(const char* base) {
+  if (base && g_file_test(base, G_FILE_TEST_IS_DIR)) {
+    g_autofree gchar* pattern = g_build_filename(base, "tovira-gtk-XXXXXX", nullptr);
+    if (g_mkdtemp(pattern)) {
+      path_ = pattern;
+      return;
+    }
+  }
+  g_autofree gchar* made = g_dir_make_tmp("tovira-gtk-XXXXXX", nullptr);
   path_ = made;
-  g_free(made);
 }
 
 TempDir::~TempDir() {

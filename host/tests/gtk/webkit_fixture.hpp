@@ -24,10 +24,10 @@ bool spin_until(const std::function<bool()>& done,
 // or "error: <message>" when the script threw.
 std::string run_js(WebKitWebView* view, const std::string& body);
 
-// A temporary folder removed with the object.
+// A temporary folder removed with the object; in `base` when given and usable.
 class TempDir {
  public:
-  TempDir();
+  explicit TempDir(const char* base = nullptr);
   ~TempDir();
   const std::string& path() const { return path_; }
 
