@@ -44,7 +44,12 @@ export function launch(env, args = []) {
   let stderr = "";
   child.stderr.on("data", (d) => (stderr += d));
   const exited = new Promise((resolve) =>
-    child.on("exit", (code, signal) => resolve({ code, signal, stderr })));
+    child.on("exit", (code, signal) => {
+      // A host that failed (or a sanitizer that ended it) says why on stderr: show it.
+      if ((code !== 0 && code !== null) || (signal !== null && signal !== "SIGTERM"))
+        console.error(`host ${child.pid} ended with ${signal ?? code}; its stderr:\n${stderr}`);
+      resolve({ code, signal, stderr });
+    }));
   return { child, exited };
 }
 

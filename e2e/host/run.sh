@@ -15,4 +15,5 @@ for tool in Xvfb openbox xdotool wmctrl xprop xdpyinfo WebKitWebDriver node; do
 done
 [[ -d "$root/e2e/node_modules/selenium-webdriver" ]] || npm --prefix "$root/e2e" ci --no-audit --no-fund
 cd "$root/e2e"
-exec "$here/with-display.sh" node --test --test-concurrency=1 host/
+# A test that waits for a host which never ends fails after five minutes instead of hanging the run.
+exec "$here/with-display.sh" node --test --test-concurrency=1 --test-timeout=300000 host/
