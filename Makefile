@@ -28,7 +28,7 @@ host: web
 	@cmake --build $(BUILD) -j $(JOBS)
 
 host-asan: web
-	@cmake -S host -B $(BUILD_ASAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOVIRA_SANITIZE=ON -DTOVIRA_WERROR=ON -DTOVIRA_API_ORIGIN=$(TOVIRA_API_ORIGIN) $(CMAKE_FLAGS) >/dev/null
+	@cmake -S host -B $(BUILD_ASAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOVIRA_SANITIZE=ON -DTOVIRA_BUILD_GTK=ON -DTOVIRA_WERROR=ON -DTOVIRA_API_ORIGIN=$(TOVIRA_API_ORIGIN) $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BUILD_ASAN) -j $(JOBS)
 
 # ThreadSanitizer: only the core's test programs (dispatcher, run time, sign-in, shared state).

@@ -10,7 +10,11 @@ for tool in cmake node npm dbus-run-session gnome-keyring-daemon /usr/bin/chromi
   command -v "$tool" >/dev/null || { echo "e2e/auth: missing $tool" >&2; exit 2; }
 done
 
-cmake -S "$root/host" -B "$build" -G Ninja -DTOVIRA_BUILD_GTK=OFF -DTOVIRA_BUILD_TESTS=ON >/dev/null
+# A build folder given by the caller (make test: the sanitizer build) keeps its own configuration;
+# turning its GTK backend off here would drop it from that build.
+if [[ -z "${TOVIRA_AUTH_E2E_BUILD:-}" || ! -f "$build/CMakeCache.txt" ]]; then
+  cmake -S "$root/host" -B "$build" -G Ninja -DTOVIRA_BUILD_GTK=OFF -DTOVIRA_BUILD_TESTS=ON >/dev/null
+fi
 cmake --build "$build" --target tovira_auth_e2e_driver >/dev/null
 [[ -d "$here/node_modules/playwright-core" ]] || npm --prefix "$here" install --no-audit --no-fund >/dev/null
 # A stack that already runs (make run) is used as it is.
