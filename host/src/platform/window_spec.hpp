@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -26,6 +27,9 @@ struct WindowSpec {
   bool centered = false;
   bool focus = true;
   bool title_follows_page = false;
+  // Runs on the main thread each time the window's page has finished loading (not when loading
+  // starts), failed loads included.
+  std::function<void()> on_page_loaded;
 };
 
 }  // namespace tovira::platform

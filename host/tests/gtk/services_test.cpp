@@ -12,7 +12,9 @@
 #include <future>
 #include <thread>
 
-#include "platform/gtk/accelerator.hpp"
+#include <filesystem>
+
+#include "platform/accelerator.hpp"
 #include "platform/gtk/bridge_message.hpp"
 #include "platform/gtk/desktop_entry.hpp"
 #include "platform/gtk/gtk_window_state.hpp"
@@ -52,23 +54,23 @@ TEST(BridgeMessage, AcceptsCallsAndRefusesEverythingElse) {
 TEST(Accelerator, ParsesShortcutTexts) {
   struct Case {
     const char* text;
-    const char* gtk;
+    Accelerator parsed;
   } cases[] = {
-      {"CommandOrControl+Shift+Space", "<Control><Shift>space"},
-      {"CmdOrCtrl+Alt+K", "<Control><Alt>k"},
-      {"ctrl+shift+k", "<Control><Shift>k"},
-      {"Super+F12", "<Super>F12"},
-      {"Alt+PageDown", "<Alt>Page_Down"},
-      {"Control++", "<Control>plus"},
-      {"F5", "F5"},
+      {"CommandOrControl+Shift+Space", {.control = true, .shift = true, .key = "space"}},
+      {"CmdOrCtrl+Alt+K", {.control = true, .alt = true, .key = "k"}},
+      {"ctrl+shift+k", {.control = true, .shift = true, .key = "k"}},
+      {"Super+F12", {.super = true, .key = "F12"}},
+      {"Alt+PageDown", {.alt = true, .key = "Page_Down"}},
+      {"Control++", {.control = true, .key = "plus"}},
+      {"F5", {.key = "F5"}},
   };
   for (const auto& c : cases) {
     auto parsed = parse_accelerator(c.text);
     ASSERT_TRUE(parsed) << c.text << ": " << parsed.error();
-    EXPECT_EQ(to_gtk_accelerator(*parsed), c.gtk) << c.text;
+    EXPECT_EQ(*parsed, c.parsed) << c.text;
   }
-  for (const char* bad :
-       {"", "+", "Ctrl+", "Hyper+K", "Ctrl+Shift", "Ctrl+NoSuchKey", "F25", "Ctrl++K"}) {
+  for (const char* bad : {"", "+", "Ctrl+", "Shift", "Ctrl+Shift+Foo", "Hyper+K", "Ctrl+Shift",
+                          "Ctrl+NoSuchKey", "F25", "Ctrl++K"}) {
     EXPECT_FALSE(parse_accelerator(bad)) << bad;
   }
 }
@@ -287,26 +289,63 @@ TEST(SettingsStore, KeepsNamedFilesAndSavesThemWhole) {
   EXPECT_EQ(reread.get("broken.json", "locale"), std::nullopt);
 }
 
-TEST(Autostart, EntryStartsTheProgramWithItsArguments) {
+// The Exec line as a desktop reads it: key-file escapes, then field codes, then quoting.
+std::vector<std::string> exec_argv(const std::string& entry) {
+  GKeyFile* file = g_key_file_new();
+  EXPECT_TRUE(g_key_file_load_from_data(file, entry.data(), entry.size(), G_KEY_FILE_NONE, nullptr));
+  gchar* exec = g_key_file_get_string(file, "Desktop Entry", "Exec", nullptr);
+  g_key_file_free(file);
+  std::string line = exec ? exec : "";
+  g_free(exec);
+  for (auto at = line.find("%%"); at != std::string::npos; at = line.find("%%", at + 1))
+    line.erase(at, 1);
+  gchar** argv = nullptr;
+  std::vector<std::string> args;
+  if (g_shell_parse_argv(line.c_str(), nullptr, &argv, nullptr))
+    for (gchar** a = argv; *a; ++a) args.emplace_back(*a);
+  g_strfreev(argv);
+  return args;
+}
+
+std::string read_all(const std::string& path) {
+  std::ifstream in(path);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+TEST(Autostart, EntryNamedAfterTheAppStartsTheProgramWithItsArguments) {
   TempDir dir;
-  XdgAutostart autostart(dir.path() + "/autostart", "/opt/To vira/tovira-desktop");
+  const std::string program = "/opt/To vira/$HOME \"x\" `id` 100%/tovira-desktop";
+  const std::string folder = dir.path() + "/autostart";
+  XdgAutostart autostart(folder, "com.brivon.tovira", program);
   autostart.configure("Tovira", {"--autostart"});
   EXPECT_EQ(autostart.is_enabled(), false);
   ASSERT_TRUE(autostart.enable());
   ASSERT_TRUE(autostart.enable());
   EXPECT_EQ(autostart.is_enabled(), true);
-  std::ifstream in(dir.path() + "/autostart/Tovira.desktop");
-  std::string text((std::istreambuf_iterator<char>(in)), {});
-  EXPECT_NE(text.find("Exec=\"/opt/To vira/tovira-desktop\" \"--autostart\""), std::string::npos)
-      << text;
+  std::vector<std::string> files;
+  for (const auto& f : std::filesystem::directory_iterator(folder))
+    files.push_back(f.path().filename().string());
+  EXPECT_EQ(files, std::vector<std::string>{"com.brivon.tovira.desktop"}) << "one entry, no leftovers";
+  std::string text = read_all(folder + "/com.brivon.tovira.desktop");
+  EXPECT_EQ(exec_argv(text), (std::vector<std::string>{program, "--autostart"})) << text;
+  EXPECT_NE(text.find("\nName=Tovira\n"), std::string::npos) << text;
   ASSERT_TRUE(autostart.disable());
   ASSERT_TRUE(autostart.disable());
   EXPECT_EQ(autostart.is_enabled(), false);
 
+  // Switched off in the desktop's start-up settings: off, and enabling writes our entry anew.
+  std::ofstream(folder + "/com.brivon.tovira.desktop")
+      << "[Desktop Entry]\nExec=tovira-desktop\nX-GNOME-Autostart-enabled=false\n";
+  EXPECT_EQ(autostart.is_enabled(), false);
+  ASSERT_TRUE(autostart.enable());
+  EXPECT_EQ(autostart.is_enabled(), true);
+
   EXPECT_FALSE(autostart_entry_enabled("[Desktop Entry]\nExec=x\nHidden=true\n"));
   EXPECT_FALSE(
       autostart_entry_enabled("[Desktop Entry]\nExec=x\nX-GNOME-Autostart-enabled=false\n"));
+  EXPECT_FALSE(autostart_entry_enabled("not a desktop entry"));
   EXPECT_TRUE(autostart_entry_enabled("[Desktop Entry]\nExec=x\n"));
+  EXPECT_TRUE(autostart_entry_enabled("[Desktop Entry]\nExec=x\nHidden=false\n"));
   EXPECT_EQ(quote_exec_argument("a\"$`\\%b"), "\"a\\\"\\$\\`\\\\%%b\"");
 }
 

@@ -61,6 +61,26 @@ TEST_F(WindowTest, TitleFollowsThePageWhenAsked) {
   EXPECT_STREQ(gtk_window_get_title(window), "Nota");
 }
 
+// The hook sees a page whose scripts have run, once per load, reloads included.
+TEST_F(WindowTest, PageLoadedHookRunsWhenTheLoadHasFinished) {
+  serve("/index.html", "text/html",
+        "<title>x</title><script>window.ready = 'yes';</script><img src='/slow.png'>");
+  serve("/slow.png", "image/png", "");
+  std::vector<std::string> seen;
+  WindowSpec spec{.label = "desktop-search", .page = "index.html", .visible = false};
+  spec.on_page_loaded = [&] {
+    WebKitWebView* view = framework_->webview("desktop-search");
+    seen.push_back(webkit_web_view_is_loading(view) ? "loading" : "loaded");
+  };
+  ASSERT_TRUE(framework_->create_window(spec));
+  ASSERT_TRUE(spin_until([&] { return seen.size() == 1; }, std::chrono::seconds(10)));
+  WebKitWebView* view = framework_->webview("desktop-search");
+  EXPECT_EQ(run_js(view, "return window.ready;"), "\"yes\"");
+  webkit_web_view_reload(view);
+  ASSERT_TRUE(spin_until([&] { return seen.size() == 2; }, std::chrono::seconds(10)));
+  EXPECT_EQ(seen, (std::vector<std::string>{"loaded", "loaded"}));
+}
+
 TEST_F(WindowTest, CloseRequestsGoThroughThePolicy) {
   serve("/index.html", "text/html", "<title>x</title>");
   WebKitWebView* view = open_window("sticky-a", "index.html");

@@ -7,6 +7,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/backend.hpp"
@@ -19,11 +20,16 @@ class FakeFramework;
 struct FakeWorld {
   std::mutex mutex;
   std::vector<std::string> calls;
-  std::set<std::string> failing;  // operation names that fail, e.g. "create_window", "emit"
+  // Operations that fail, e.g. "create_window", "emit"; "create_window <label>" for one label.
+  std::set<std::string> failing;
+  std::map<std::string, int> fail_next;  // operations that fail this many more times, then work
   bool tray_host = false;         // something can show a tray icon: create_tray succeeds
   bool tray_present = false;      // a tray icon exists
   bool secondary_instance = false;  // acquire() answers "another instance runs"
-  std::set<std::string> taken_shortcuts;
+  std::set<std::string> taken_shortcuts;       // held by another application (any spelling)
+  std::vector<std::string> registered_shortcuts;  // by this program, in registration order
+  // The global shortcut service's handler, to press and release a shortcut as the user would.
+  std::function<void(std::string_view, ShortcutEvent)> shortcut_handler;
   bool autostart_enabled = false;  // the system's start-at-login registration
   std::optional<int> exit_code;
   // Settings files: the in-memory copies and what the last save of each wrote.
@@ -87,8 +93,11 @@ class FakeFramework : public Framework {
   // Delivers any other window event (focus changes) to the window-event handler.
   void window_event(std::string_view label, WindowEvent event);
   void minimize(std::string_view label);
+  // The window's page has finished loading: runs its page-load hook.
+  void finish_loading(std::string_view label);
   std::optional<FakeWindow> window(std::string_view label);
   void run_posted();
+  bool on_main_thread() const { return std::this_thread::get_id() == main_thread_; }
   // The tray icon as created, with its current menu; act on it as the user would.
   std::optional<TraySpec> tray();
   void choose_tray_item(std::string_view item_id);
@@ -98,6 +107,8 @@ class FakeFramework : public Framework {
   Status op(std::string_view name, std::string_view label, std::function<void(FakeWindow&)> f);
 
   std::shared_ptr<FakeWorld> world_;
+  // Like the real backend, windows are reached only from the thread that built the framework.
+  std::thread::id main_thread_ = std::this_thread::get_id();
   std::map<std::string, FakeWindow, std::less<>> windows_;
   std::vector<std::function<void()>> posted_;
   std::optional<TraySpec> tray_;  // main thread only

@@ -1,6 +1,11 @@
 #include "platform/fake/fake_backend.hpp"
 
 namespace tovira::platform::fake {
+namespace {
+
+constexpr const char* kNotMainThread = "window operations run on the main thread only";
+
+}  // namespace
 
 void FakeWorld::record(std::string call) {
   std::lock_guard lk(mutex);
@@ -9,6 +14,10 @@ void FakeWorld::record(std::string call) {
 
 bool FakeWorld::fails(const std::string& operation) {
   std::lock_guard lk(mutex);
+  if (auto next = fail_next.find(operation); next != fail_next.end() && next->second > 0) {
+    --next->second;
+    return true;
+  }
   return failing.contains(operation);
 }
 
@@ -26,6 +35,7 @@ Status FakeFramework::initialize() {
 Status FakeFramework::op(std::string_view name, std::string_view label,
                          std::function<void(FakeWindow&)> f) {
   world_->record(std::string(name) + " " + std::string(label));
+  if (!on_main_thread()) return fail(kNotMainThread);
   if (world_->fails(std::string(name))) return fail(std::string(name) + " failed");
   auto it = windows_.find(label);
   if (it == windows_.end()) return fail("window " + std::string(label) + " not found");
@@ -35,7 +45,9 @@ Status FakeFramework::op(std::string_view name, std::string_view label,
 
 Status FakeFramework::create_window(const WindowSpec& spec) {
   world_->record("create_window " + spec.label + (spec.visible ? " visible" : " hidden"));
-  if (world_->fails("create_window")) return fail("could not create the window");
+  if (!on_main_thread()) return fail(kNotMainThread);
+  if (world_->fails("create_window") || world_->fails("create_window " + spec.label))
+    return fail("could not create the window");
   if (windows_.contains(spec.label)) return fail("a window labelled " + spec.label + " exists");
   FakeWindow w{spec, spec.visible, spec.visible && spec.focus, false, {}};
   windows_.emplace(spec.label, std::move(w));
@@ -43,7 +55,7 @@ Status FakeFramework::create_window(const WindowSpec& spec) {
 }
 
 bool FakeFramework::window_exists(std::string_view label) {
-  return windows_.contains(label);
+  return on_main_thread() && windows_.contains(label);
 }
 
 Status FakeFramework::show(std::string_view label) {
@@ -67,11 +79,13 @@ Status FakeFramework::set_title(std::string_view label, std::string_view title) 
   return op("set_title", label, [&](FakeWindow& w) { w.spec.title = title; });
 }
 Result<bool> FakeFramework::is_visible(std::string_view label) {
+  if (!on_main_thread()) return fail(kNotMainThread);
   auto it = windows_.find(label);
   if (it == windows_.end() || world_->fails("is_visible")) return fail("no window");
   return it->second.visible && !it->second.minimized;
 }
 Result<bool> FakeFramework::is_focused(std::string_view label) {
+  if (!on_main_thread()) return fail(kNotMainThread);
   auto it = windows_.find(label);
   if (it == windows_.end() || world_->fails("is_focused")) return fail("no window");
   return it->second.focused;
@@ -79,6 +93,7 @@ Result<bool> FakeFramework::is_focused(std::string_view label) {
 
 Status FakeFramework::emit(std::string_view label, std::string_view event, const Json& payload) {
   world_->record("emit " + std::string(label) + " " + std::string(event) + " " + payload.dump());
+  if (!on_main_thread()) return fail(kNotMainThread);
   if (world_->fails("emit")) return fail("emit failed");
   if (auto it = windows_.find(label); it != windows_.end())
     it->second.events.emplace_back(event, payload);
@@ -87,6 +102,7 @@ Status FakeFramework::emit(std::string_view label, std::string_view event, const
 
 Status FakeFramework::emit_all(std::string_view event, const Json& payload) {
   world_->record("emit_all " + std::string(event) + " " + payload.dump());
+  if (!on_main_thread()) return fail(kNotMainThread);
   if (world_->fails("emit")) return fail("emit failed");
   for (auto& [label, w] : windows_) w.events.emplace_back(event, payload);
   return {};
@@ -200,6 +216,11 @@ void FakeFramework::minimize(std::string_view label) {
     it->second.minimized = true;
     it->second.focused = false;
   }
+}
+
+void FakeFramework::finish_loading(std::string_view label) {
+  auto it = windows_.find(label);
+  if (it != windows_.end() && it->second.spec.on_page_loaded) it->second.spec.on_page_loaded();
 }
 
 std::optional<FakeWindow> FakeFramework::window(std::string_view label) {

@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <map>
 
+#include "platform/accelerator.hpp"
 #include "platform/fake/fake_backend.hpp"
 
 namespace tovira::platform::fake {
@@ -132,27 +134,40 @@ class FakeWindowState : public Recorded<WindowState> {
   }
 };
 
+// Speaks as the X11 service does: the same parser, texts naming the same keys are one
+// shortcut, a combination held elsewhere is refused, and unregistering an unknown text fails.
 class FakeShortcuts : public Recorded<GlobalShortcuts> {
  public:
   using Recorded::Recorded;
   void set_handler(Handler handler) override {
     world_->record("install global-shortcut");
-    handler_ = std::move(handler);
+    world_->shortcut_handler = std::move(handler);
   }
   Status register_shortcut(std::string_view accelerator) override {
     world_->record("register " + std::string(accelerator));
+    auto keys = parse_accelerator(accelerator);
+    if (!keys) return fail(keys.error());
     std::lock_guard lk(world_->mutex);
-    if (world_->taken_shortcuts.contains(std::string(accelerator)))
-      return fail("the shortcut is taken by another application");
+    for (const auto& taken : world_->taken_shortcuts)
+      if (parse_accelerator(taken) == keys)
+        return fail("the shortcut " + std::string(accelerator) +
+                    " is taken by another application");
+    if (std::ranges::find(world_->registered_shortcuts, accelerator) ==
+        world_->registered_shortcuts.end())
+      world_->registered_shortcuts.emplace_back(accelerator);
     return {};
   }
   Status unregister_shortcut(std::string_view accelerator) override {
     world_->record("unregister " + std::string(accelerator));
+    if (world_->fails("unregister")) return fail("unregister failed");
+    std::lock_guard lk(world_->mutex);
+    auto& registered = world_->registered_shortcuts;
+    auto found = std::ranges::find(registered, accelerator);
+    if (found == registered.end())
+      return fail("the shortcut " + std::string(accelerator) + " is not registered");
+    registered.erase(found);
     return {};
   }
-
- private:
-  Handler handler_;
 };
 
 class FakeSingleInstance : public Recorded<SingleInstance> {

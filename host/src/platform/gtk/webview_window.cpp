@@ -40,6 +40,7 @@ WebviewWindow::WebviewWindow(const WindowSpec& spec, const WindowSetup& setup, W
       automation_(setup.automation),
       maximizable_(spec.maximizable),
       title_follows_page_(spec.title_follows_page),
+      page_loaded_(spec.on_page_loaded),
       hooks_(std::move(hooks)),
       bridge_(*setup.origin, spec.label, hooks_.invoke, setup.main) {
   window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
@@ -92,6 +93,7 @@ void WebviewWindow::connect_signals() {
   g_signal_connect(view_, "close", G_CALLBACK(on_view_close), this);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
   if (title_follows_page_) g_signal_connect(view_, "notify::title", G_CALLBACK(on_title), this);
+  if (page_loaded_) g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
 }
 
 void WebviewWindow::load(const std::string& uri) {
@@ -204,6 +206,10 @@ void WebviewWindow::on_title(WebKitWebView* view, GParamSpec*, gpointer self) {
   auto* window = static_cast<WebviewWindow*>(self);
   const char* title = webkit_web_view_get_title(view);
   if (title && *title) gtk_window_set_title(window->window_, title);
+}
+
+void WebviewWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+  if (event == WEBKIT_LOAD_FINISHED) static_cast<WebviewWindow*>(self)->page_loaded_();
 }
 
 gboolean WebviewWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,

@@ -77,6 +77,7 @@ class WebviewWindow {
   static void on_realize(GtkWidget*, gpointer self);
   static void on_view_close(WebKitWebView*, gpointer self);
   static void on_title(WebKitWebView*, GParamSpec*, gpointer self);
+  static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType,
                                    gpointer self);
 
@@ -85,6 +86,7 @@ class WebviewWindow {
   bool automation_;
   bool maximizable_;
   bool title_follows_page_;
+  std::function<void()> page_loaded_;
   WindowHooks hooks_;
   PageBridge bridge_;
   GtkWindow* window_ = nullptr;

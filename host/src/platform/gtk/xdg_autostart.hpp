@@ -7,11 +7,13 @@
 
 namespace tovira::platform::gtk {
 
-// Start at login through an entry in the user's XDG autostart folder.
+// Start at login through an entry in the user's XDG autostart folder, a file named after the
+// application identifier whose Exec runs `program` with the launch arguments. It counts as on
+// while the file is there and neither hidden nor switched off by the desktop's start-up settings.
 class XdgAutostart : public Autostart {
  public:
-  XdgAutostart(std::string folder, std::string program)
-      : folder_(std::move(folder)), program_(std::move(program)) {}
+  XdgAutostart(std::string folder, std::string app_id, std::string program)
+      : folder_(std::move(folder)), app_id_(std::move(app_id)), program_(std::move(program)) {}
 
   Status initialize() override { return {}; }
   void configure(std::string entry_name, std::vector<std::string> launch_args) override;
@@ -20,9 +22,10 @@ class XdgAutostart : public Autostart {
   Status disable() override;
 
  private:
-  std::string path() const { return folder_ + "/" + entry_name_ + ".desktop"; }
+  std::string path() const { return folder_ + "/" + app_id_ + ".desktop"; }
 
   std::string folder_;
+  std::string app_id_;
   std::string program_;
   std::string entry_name_ = "Tovira";
   std::vector<std::string> args_;

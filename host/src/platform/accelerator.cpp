@@ -1,4 +1,4 @@
-#include "platform/gtk/accelerator.hpp"
+#include "platform/accelerator.hpp"
 
 #include <algorithm>
 #include <array>
@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-namespace tovira::platform::gtk {
+namespace tovira::platform {
 
 namespace {
 
@@ -118,13 +118,4 @@ Result<Accelerator> parse_accelerator(std::string_view text) {
   return out;
 }
 
-std::string to_gtk_accelerator(const Accelerator& a) {
-  std::string text;
-  if (a.control) text += "<Control>";
-  if (a.alt) text += "<Alt>";
-  if (a.shift) text += "<Shift>";
-  if (a.super) text += "<Super>";
-  return text + a.key;
-}
-
-}  // namespace tovira::platform::gtk
+}  // namespace tovira::platform

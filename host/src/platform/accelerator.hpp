@@ -5,7 +5,7 @@
 
 #include "support/result.hpp"
 
-namespace tovira::platform::gtk {
+namespace tovira::platform {
 
 // A global shortcut as the system sees it: modifiers plus one key (an X keysym name).
 struct Accelerator {
@@ -17,10 +17,9 @@ struct Accelerator {
   bool operator==(const Accelerator&) const = default;
 };
 
-// Parses texts such as "CommandOrControl+Shift+Space" (names are case-insensitive;
-// "CommandOrControl" is Ctrl here).
+// Parses the global shortcut service's texts: modifier names and one key joined by "+", such
+// as "CommandOrControl+Shift+Space" (names are case-insensitive; "CommandOrControl" is Ctrl
+// here). Anything else, "Ctrl+", "Shift" or "Ctrl+Shift+Foo" among them, is an error.
 Result<Accelerator> parse_accelerator(std::string_view text);
-// GTK's form, e.g. "<Control><Shift>space".
-std::string to_gtk_accelerator(const Accelerator& accelerator);
 
-}  // namespace tovira::platform::gtk
+}  // namespace tovira::platform
