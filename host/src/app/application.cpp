@@ -10,6 +10,7 @@
 #include "app/desktop_setup.hpp"
 #include "app/install_host.hpp"
 #include "app/main_window.hpp"
+#include "app/search_window.hpp"
 #include "app/updater_operations.hpp"
 #include "app/window_close_policy.hpp"
 #include "support/release_stamp.hpp"

@@ -3,11 +3,14 @@
 #include "app/command_names.hpp"
 #include "app/desktop_setup.hpp"
 #include "app/main_window.hpp"
+#include "app/search_window.hpp"
+#include "app/sticky_note_windows.hpp"
 #include "auth/auth_commands.hpp"
 #include "desktop/autostart.hpp"
 #include "desktop/desktop_settings.hpp"
 #include "desktop/document_handoff.hpp"
 #include "desktop/locale_sync.hpp"
+#include "desktop/search_shortcut.hpp"
 
 namespace tovira::app {
 namespace {
@@ -16,8 +19,9 @@ Result<Json> null_result() {
   return Json(nullptr);
 }
 
-std::string not_available(std::string_view name) {
-  return "O comando " + std::string(name) + " ainda não está disponível nesta versão.";
+// Only for a name of the table that no body below serves.
+std::string unserved(std::string_view name) {
+  return "Command " + std::string(name) + " not found";
 }
 
 MainBody main_body(AppContext& app, std::string_view name) {
@@ -38,6 +42,8 @@ MainBody main_body(AppContext& app, std::string_view name) {
       desktop::clear_pending_desktop_document(state);
       return null_result();
     };
+  if (name == "close_sticky_note")
+    return [&app](const CommandCall& call) { return close_sticky_note(app, call.window_label); };
   if (name == "hide_desktop_search")
     return [&fw](const CommandCall&) {
       if (fw.window_exists(kSearchLabel)) (void)fw.hide(kSearchLabel);
@@ -48,7 +54,7 @@ MainBody main_body(AppContext& app, std::string_view name) {
       // The kept answer: the main thread does not ask the system on every call.
       return desktop::settings_snapshot(state, state.autostart_enabled.current(start_at_login(app)));
     };
-  return [name](const CommandCall&) -> Result<Json> { return fail(not_available(name)); };
+  return [name](const CommandCall&) -> Result<Json> { return fail(unserved(name)); };
 }
 
 using AuthCommand = asio::awaitable<Result<Json>> (*)(auth::AuthContext&);
@@ -60,6 +66,21 @@ AuthCommand auth_command(std::string_view name) {
   if (name == "desktop_auth_refresh") return &auth::desktop_auth_refresh;
   if (name == "desktop_auth_logout") return &auth::desktop_auth_logout;
   return nullptr;
+}
+
+// Runs `body` on the blocking pool: it waits for the main thread or the system.
+template <class Body>
+AsyncBody blocking(AppContext& app, Body body) {
+  return [&app, body](CommandCall call) -> asio::awaitable<Result<Json>> {
+    co_return co_await support::run_blocking(app.runtime.blocking_pool(),
+                                             [&body, &call] { return body(call); });
+  };
+}
+
+std::optional<std::string> accelerator_of(const CommandCall& call) {
+  auto found = call.args.find("accelerator");
+  if (found == call.args.end() || found->is_null()) return std::nullopt;
+  return found->get<std::string>();
 }
 
 AsyncBody async_body(AppContext& app, std::string_view name) {
@@ -81,6 +102,26 @@ AsyncBody async_body(AppContext& app, std::string_view name) {
       app.desktop_state->autostart_enabled.keep(*enabled);
       co_return desktop::settings_snapshot(*app.desktop_state, *enabled);
     };
+  if (name == "open_sticky_note")
+    return blocking(app, [&app](const CommandCall& call) {
+      return open_sticky_note(app, call.args["workspaceId"], call.args["documentId"]);
+    });
+  if (name == "set_sticky_note_pinned")
+    return blocking(app, [&app](const CommandCall& call) {
+      return set_sticky_note_pinned(app, call.window_label, call.args["pinned"].get<bool>());
+    });
+  if (name == "set_search_shortcut")
+    return blocking(app, [&app](const CommandCall& call) {
+      auto& state = *app.desktop_state;
+      auto autostart_enabled = [&app] {
+        bool enabled = desktop::is_autostart_enabled(start_at_login(app));
+        app.desktop_state->autostart_enabled.keep(enabled);
+        return enabled;
+      };
+      return desktop::set_search_shortcut(state, shortcut_calls_from_worker(app),
+                                          *app.backend.settings, accelerator_of(call),
+                                          autostart_enabled);
+    });
   if (name == "sync_desktop_locale")
     return [&app](CommandCall call) -> asio::awaitable<Result<Json>> {
       desktop::sync_desktop_locale(*app.desktop_state, *app.backend.framework,
@@ -88,7 +129,7 @@ AsyncBody async_body(AppContext& app, std::string_view name) {
       co_return Json(nullptr);
     };
   return
-      [name](CommandCall) -> asio::awaitable<Result<Json>> { co_return fail(not_available(name)); };
+      [name](CommandCall) -> asio::awaitable<Result<Json>> { co_return fail(unserved(name)); };
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 
 #include <iostream>
 
-#include "app/events.hpp"
+#include "app/main_thread_call.hpp"
 #include "app/main_window.hpp"
+#include "app/search_window.hpp"
+#include "app/sticky_note_windows.hpp"
 #include "app/tray_icon.hpp"
 #include "desktop/launch_mode.hpp"
 #include "desktop/locale_sync.hpp"
@@ -11,51 +13,23 @@
 namespace tovira::app {
 namespace {
 
-platform::WindowSpec search_window_spec() {
-  platform::WindowSpec s;
-  s.label = std::string(kSearchLabel);
-  s.page = "desktop-search.html";
-  s.title = "Tovira";
-  s.size = {660, 540};
-  s.min_size = platform::Size{480, 360};
-  s.visible = false;
-  s.decorations = false;
-  s.always_on_top = true;
-  s.skip_taskbar = true;
-  s.focus = false;
-  s.centered = true;
-  return s;
-}
-
-void show_search_window(platform::Framework& fw) {
-  (void)fw.show(kSearchLabel);
-  (void)fw.unminimize(kSearchLabel);
-  (void)fw.focus(kSearchLabel);
-  (void)emit_event(fw, kSearchLabel, kSearchOpenedEvent, nullptr);
+desktop::ShortcutCalls shortcut_calls_on_main(AppContext& app) {
+  auto& shortcuts = *app.backend.shortcuts;
+  return {[&shortcuts](std::string_view a) { return shortcuts.register_shortcut(a); },
+          [&shortcuts](std::string_view a) { return shortcuts.unregister_shortcut(a); }};
 }
 
 }  // namespace
 
-void open_search_window(AppContext& app) {
+desktop::ShortcutCalls shortcut_calls_from_worker(AppContext& app) {
   auto& fw = *app.backend.framework;
-  if (!fw.window_exists(kSearchLabel)) {
-    if (auto created = fw.create_window(search_window_spec()); !created) {
-      std::cerr << "Could not create the Tovira search window: " << created.error() << "\n";
-      return;
-    }
-  }
-  show_search_window(fw);
-}
-
-void toggle_search_window(AppContext& app) {
-  auto& fw = *app.backend.framework;
-  if (!fw.window_exists(kSearchLabel)) return open_search_window(app);
-  auto visible = fw.is_visible(kSearchLabel);
-  auto focused = fw.is_focused(kSearchLabel);
-  if (visible.value_or(false) && focused.value_or(false))
-    (void)fw.hide(kSearchLabel);
-  else
-    show_search_window(fw);
+  auto& shortcuts = *app.backend.shortcuts;
+  return {[&fw, &shortcuts](std::string_view a) {
+            return call_on_main(fw, [&] { return shortcuts.register_shortcut(a); });
+          },
+          [&fw, &shortcuts](std::string_view a) {
+            return call_on_main(fw, [&] { return shortcuts.unregister_shortcut(a); });
+          }};
 }
 
 desktop::StartAtLogin start_at_login(AppContext& app) {
@@ -68,11 +42,16 @@ void refresh_autostart_answer(AppContext& app) {
 }
 
 void desktop_setup(AppContext& app) {
+  auto& fw = *app.backend.framework;
   desktop::load_host_locale(*app.desktop_state, *app.backend.settings);
+  desktop::register_search_shortcut_at_start(*app.desktop_state, shortcut_calls_on_main(app),
+                                             *app.backend.settings);
+  if (auto created = create_search_window(fw); !created)
+    std::cerr << "Could not create the Tovira search window: " << created.error() << "\n";
   create_tray_icon(app);
+  restore_sticky_notes(app);
   // Asked once here so that the first get_desktop_settings already has the answer.
   app.desktop_state->autostart_enabled.refresh(start_at_login(app));
-  auto& fw = *app.backend.framework;
   bool at_login = desktop::launched_at_login(app.launch.args);
   if (!(at_login && fw.tray_exists(kTrayId))) bring_main_forward(fw);
 }

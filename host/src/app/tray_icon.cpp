@@ -2,7 +2,7 @@
 
 #include <iostream>
 
-#include "app/desktop_setup.hpp"
+#include "app/search_window.hpp"
 #include "app/events.hpp"
 #include "app/main_window.hpp"
 #include "desktop/tray.hpp"

@@ -164,8 +164,9 @@ TEST(Dispatch, DesktopSettingsReportIssueAsNullMember) {
   testing::FakeApp fake;
   auto settings = fake.invoke("main", "get_desktop_settings");
   ASSERT_TRUE(settings);
-  EXPECT_EQ(settings->dump(),
-            R"({"searchShortcut":null,"shortcutIssue":null,"autostartEnabled":false})");
+  EXPECT_EQ(
+      settings->dump(),
+      R"({"searchShortcut":"CommandOrControl+Shift+Space","shortcutIssue":null,"autostartEnabled":false})");
 }
 
 TEST(Dispatch, DesktopAutostartRegistersOnceAndAnswersTheSettings) {
@@ -173,8 +174,9 @@ TEST(Dispatch, DesktopAutostartRegistersOnceAndAnswersTheSettings) {
   for (int i = 0; i < 2; ++i) {
     auto settings = fake.invoke("main", "set_desktop_autostart", {{"enabled", true}});
     ASSERT_TRUE(settings) << settings.error();
-    EXPECT_EQ(settings->dump(),
-              R"({"searchShortcut":null,"shortcutIssue":null,"autostartEnabled":true})");
+    EXPECT_EQ(
+        settings->dump(),
+        R"({"searchShortcut":"CommandOrControl+Shift+Space","shortcutIssue":null,"autostartEnabled":true})");
   }
   auto log = fake.world->log();
   EXPECT_EQ(std::count(log.begin(), log.end(), "autostart enable"), 1);

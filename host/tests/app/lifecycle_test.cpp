@@ -36,6 +36,8 @@ TEST(StartUp, FollowsTheFixedOrder) {
       "init single-instance",
       "framework.run",
       "create_window main hidden",
+      "register CommandOrControl+Shift+Space",
+      "create_window desktop-search hidden",
       "create_tray tovira-tray",
       "autostart is_enabled",
       "show main",

@@ -1,5 +1,7 @@
 #include "test_app.hpp"
 
+#include <chrono>
+
 #include "assets/embedded_table.hpp"
 
 namespace tovira::testing {
@@ -24,6 +26,11 @@ Result<Json> FakeApp::invoke(const std::string& label, const std::string& name, 
   auto future = answer->get_future();
   framework().invoke(label, name, std::move(args),
                      [answer](Result<Json> r) { answer->set_value(std::move(r)); });
+  // On the fake's main thread, run what commands post to it while they wait.
+  if (!framework().on_main_thread()) return future.get();
+  while (future.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready)
+    framework().run_posted();
+  framework().run_posted();
   return future.get();
 }
 

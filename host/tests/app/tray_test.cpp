@@ -15,18 +15,6 @@ using platform::TrayMenuEntry;
 using platform::fake::FakeWorld;
 using Kind = TrayIconEvent::Kind;
 
-// Replaces std::cerr for the life of the object.
-class CapturedStderr {
- public:
-  CapturedStderr() : old_(std::cerr.rdbuf(text_.rdbuf())) {}
-  ~CapturedStderr() { std::cerr.rdbuf(old_); }
-  std::string text() const { return text_.str(); }
-
- private:
-  std::ostringstream text_;
-  std::streambuf* old_;
-};
-
 std::vector<std::string> calls_since(FakeWorld& world, std::size_t from) {
   auto log = world.log();
   return {log.begin() + static_cast<std::ptrdiff_t>(from), log.end()};
@@ -83,9 +71,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ItemCase{"tray-new-note",
                                {"show main", "unminimize main", "focus main",
                                 "emit main desktop:create-sticky-note null"}},
+                      // The quick search window was created hidden at start.
                       ItemCase{"tray-search",
-                               {"create_window desktop-search hidden", "show desktop-search",
-                                "unminimize desktop-search", "focus desktop-search",
+                               {"show desktop-search", "unminimize desktop-search",
+                                "focus desktop-search",
                                 "emit desktop-search desktop:search-opened null"}},
                       ItemCase{"tray-quit", {"exit 0"}}, ItemCase{"tray-Quit", {}},
                       ItemCase{"tray-open ", {}}, ItemCase{"", {}}),
@@ -147,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(NoTray, StartUpGoesOnAndClosingMainExits) {
   for (std::string failure : {"", "create_tray"}) {  // no tray host, or the host refuses
-    CapturedStderr err;
+    testing::CapturedStderr err;
     testing::FakeApp fake({"tovira-desktop", "--autostart"}, [&](FakeWorld& w) {
       w.tray_host = failure.empty() ? false : true;
       if (!failure.empty()) w.failing.insert(failure);
@@ -169,7 +158,7 @@ TEST(NoTray, StartUpGoesOnAndClosingMainExits) {
 }
 
 TEST(WithTray, ClosingMainHidesItAndTheProgramRuns) {
-  CapturedStderr err;
+  testing::CapturedStderr err;
   testing::FakeApp fake({"tovira-desktop"}, [](FakeWorld& w) { w.tray_host = true; });
   EXPECT_EQ(err.text(), "");
   auto& fw = fake.framework();
