@@ -122,6 +122,10 @@ bool WebviewWindow::visible() const {
   return gtk_widget_get_visible(GTK_WIDGET(window_));
 }
 bool WebviewWindow::focused() const {
+  if (!gtk_widget_get_visible(GTK_WIDGET(window_))) return false;
+  // While a key grab of ours is active (a global shortcut being pressed), GTK counts the window
+  // as unfocused; the window manager's active window stays what the user sees.
+  if (auto active = x11_wm_active(gtk_widget_get_window(GTK_WIDGET(window_)))) return *active;
   return gtk_window_is_active(window_);
 }
 
