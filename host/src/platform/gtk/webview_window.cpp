@@ -62,6 +62,8 @@ WebviewWindow::~WebviewWindow() {
 
 void WebviewWindow::apply(const WindowSpec& spec, const std::optional<WindowGeometry>& restored) {
   gtk_window_set_title(window_, spec.title.c_str());
+  // The label tells the app's windows apart where titles change with the page (WM_WINDOW_ROLE).
+  gtk_window_set_role(window_, spec.label.c_str());
   gtk_window_set_default_size(window_, spec.size.width, spec.size.height);
   if (spec.min_size) {
     GdkGeometry hints{};
