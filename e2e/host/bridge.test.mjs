@@ -2,7 +2,7 @@
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { createServer } from "node:http";
-import { drive, invokeInPage, switchToPage } from "./harness.mjs";
+import { drive, invokeInPage, switchToPage, switchToSignedOutMain } from "./harness.mjs";
 
 describe("the bridge in the main window", () => {
   let session;
@@ -22,7 +22,7 @@ describe("the bridge in the main window", () => {
 
   it("rejects an unknown command with its name", async () => {
     const { driver } = session;
-    await switchToPage(driver, "/index.html");
+    await switchToSignedOutMain(driver);
     assert.deepEqual(await invokeInPage(driver, "nope", {}), {
       rejected: "Command nope not found",
     });
@@ -30,7 +30,7 @@ describe("the bridge in the main window", () => {
 
   it("refuses service operations the window is not granted", async () => {
     const { driver } = session;
-    await switchToPage(driver, "/index.html");
+    await switchToSignedOutMain(driver);
     for (const name of ["plugin:window|start_dragging", "plugin:process|restart",
                         "plugin:opener|open_url"]) {
       assert.deepEqual(await invokeInPage(driver, name, {}), {
@@ -41,7 +41,7 @@ describe("the bridge in the main window", () => {
 
   it("lets only the quick search window drag itself", async (t) => {
     const { driver } = session;
-    await switchToPage(driver, "/index.html");
+    await switchToSignedOutMain(driver);
     const shown = await invokeInPage(driver, "show_desktop_search", {});
     if ("rejected" in shown) return t.skip(`no quick search window yet: ${shown.rejected}`);
     await switchToPage(driver, "/desktop-search.html");
@@ -52,7 +52,7 @@ describe("the bridge in the main window", () => {
 
   it("gives a page of another origin no bridge, and the app's page gets it back", async () => {
     const { driver } = session;
-    await switchToPage(driver, "/index.html");
+    await switchToSignedOutMain(driver);
     const appUrl = await driver.getCurrentUrl();
     await driver.get(`http://127.0.0.1:${foreign.address().port}/`);
     assert.equal(await driver.getTitle(), "Elsewhere");

@@ -3,13 +3,13 @@
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { HOST_CONTRACT, caseSource } from "../../web/e2e/lib/host-contract.mjs";
-import { drive, switchToPage } from "./harness.mjs";
+import { drive, switchToSignedOutMain } from "./harness.mjs";
 
 describe("the host's wire contract, as the main window meets it", () => {
   let session;
   before(async () => {
     session = await drive();
-    await switchToPage(session.driver, "/index.html");
+    await switchToSignedOutMain(session.driver);
   });
   after(async () => session?.quit());
 

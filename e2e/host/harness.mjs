@@ -2,6 +2,7 @@
 // WebKitWebDriver, each with a throwaway home so runs never share state.
 import { spawn, execFile } from "node:child_process";
 import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync } from "node:fs";
+import { createInterface } from "node:readline";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -81,6 +82,22 @@ export async function visibleWindows(title) {
   return out ? out.split("\n") : [];
 }
 
+// Visible windows of the host whose label (the X window role) matches `pattern`; titles follow
+// the pages, and an XEmbed tray icon is titled Tovira too.
+export async function labelledWindows(pattern) {
+  const found = [];
+  for (const id of (await sh("xdotool", "search", "--onlyvisible", "--name", ".")).split("\n")) {
+    const role = (await sh("xprop", "-id", id, "WM_WINDOW_ROLE")).match(/= "(.*)"$/)?.[1];
+    if (role !== undefined && pattern.test(role)) found.push(id);
+  }
+  return found;
+}
+
+// The main and the quick search window, when shown.
+export async function appWindows() {
+  return { main: await labelledWindows(/^main$/), search: await labelledWindows(/^desktop-search$/) };
+}
+
 export async function windowState(id) {
   return sh("xprop", "-id", id, "_NET_WM_STATE");
 }
@@ -143,6 +160,9 @@ export async function drive({ binary = HOST_BIN, home: given, env: extra = {} } 
   // A host that ended by itself (an update) leaves the driver waiting ~20 s for it: bounded
   // then. A host still running gets all the time it needs, so none outlives its test.
   const quit = async () => {
+    // The driver closes the current window first: main's close ends the app, while the quick
+    // search window only hides and a note's window asks its page, which would keep it running.
+    await switchIfShown(driver, "/index.html").catch(() => {});
     const ending = driver.quit().catch(() => {});
     await (childRuns(service.pid) ? ending : Promise.race([ending, sleep(3000)]));
     // The driver answers before its host has gone; a host started next in the same home would
@@ -161,15 +181,32 @@ function showsPage(url, suffix) {
   return url.startsWith("tovira://localhost/") && !/desktop-search|sticky-note/.test(url);
 }
 
+// Switches to a window showing the page `suffix`, if one does now.
+async function switchIfShown(driver, suffix) {
+  for (const handle of await driver.getAllWindowHandles()) {
+    await driver.switchTo().window(handle);
+    if (showsPage(await driver.getCurrentUrl(), suffix)) return handle;
+  }
+  return null;
+}
+
 // Switches to the window showing the page `suffix`.
 export async function switchToPage(driver, suffix) {
-  return eventually(async () => {
-    for (const handle of await driver.getAllWindowHandles()) {
-      await driver.switchTo().window(handle);
-      if (showsPage(await driver.getCurrentUrl(), suffix)) return handle;
+  return eventually(() => switchIfShown(driver, suffix), `a window showing ${suffix}`);
+}
+
+// Switches to main once a start without a session has settled: the page replaces itself with
+// its login page when the silent sign-in fails, which would cut a script running in it short.
+export async function switchToSignedOutMain(driver) {
+  await switchToPage(driver, "/index.html");
+  await eventually(async () => {
+    try {
+      return /^tovira:\/\/localhost\/login\b/.test(await driver.getCurrentUrl())
+        && (await driver.executeScript("return document.readyState")) === "complete";
+    } catch {
+      return false;  // between two documents
     }
-    return null;
-  }, `a window showing ${suffix}`);
+  }, "main's login page");
 }
 
 // Awaits host.invoke in the page and reports {value} or {rejected}.
@@ -181,4 +218,84 @@ export async function invokeInPage(driver, name, args = {}) {
     name,
     args,
   );
+}
+
+// The host's exit, or a failure when it keeps running.
+export async function exitOf(host, guardMs = 30000) {
+  let timer;
+  const late = new Promise((_, reject) => {
+    timer = setTimeout(() => reject(new Error("the host did not exit")), guardMs);
+  });
+  try {
+    return await Promise.race([host.exited, late]);
+  } finally {
+    clearTimeout(timer);
+  }
+}
+
+// Ends a host a failed test left running, so that it cannot take the next test's launches.
+export function stopHost(host) {
+  if (host && host.child.exitCode === null && host.child.signalCode === null)
+    host.child.kill("SIGKILL");
+}
+
+// A helper process and the lines it prints, for helpers that announce themselves.
+export function startHelper(cmd, args, env = process.env) {
+  const child = spawn(cmd, args, { env, stdio: ["ignore", "pipe", "inherit"] });
+  const lines = [];
+  createInterface({ input: child.stdout }).on("line", (line) => lines.push(line));
+  const stop = async () => {
+    if (child.exitCode !== null || child.signalCode !== null) return;
+    const gone = new Promise((resolve) => child.once("exit", resolve));
+    child.kill("SIGTERM");
+    await gone;
+  };
+  return { child, lines, stop };
+}
+
+// An XEmbed tray (trayer) in the bottom right corner, once its panel is mapped.
+export async function startTray() {
+  const trayer = startHelper("trayer", ["--edge", "bottom", "--align", "right", "--widthtype",
+                                        "pixel", "--width", "48", "--heighttype", "pixel",
+                                        "--height", "32"]);
+  await eventually(async () => (await sh("xdotool", "search", "--onlyvisible", "--class",
+                                         "trayer")) !== "", "trayer's panel");
+  return trayer;
+}
+
+// The host's icon in the XEmbed tray, once docked.
+export async function trayIcon() {
+  const [icon] = await eventually(async () => {
+    const found = await sh("xdotool", "search", "--onlyvisible", "--classname", "tovira-tray");
+    return found ? found.split("\n") : null;
+  }, "the tray icon");
+  return icon;
+}
+
+// The process that owns an X window (as the toolkit declares it).
+export async function ownerOf(id) {
+  return Number((await sh("xprop", "-id", id, "_NET_WM_PID")).match(/= (\d+)/)?.[1]);
+}
+
+// A popup menu window of process `pid`, once one is shown.
+async function popupMenuOf(pid) {
+  const own = await sh("xdotool", "search", "--onlyvisible", "--pid", String(pid));
+  for (const id of own.split("\n").filter(Boolean))
+    if (/POPUP_MENU/.test(await sh("xprop", "-id", id, "_NET_WM_WINDOW_TYPE"))) return id;
+  return null;
+}
+
+// Chooses the last item of the tray icon's menu, "Sair do Tovira", of the host `pid`.
+export async function quitFromTray(pid) {
+  const icon = await trayIcon();
+  await sh("xdotool", "mousemove", "--window", icon, "4", "4", "click", "3");
+  await eventually(() => popupMenuOf(pid), "the tray menu");
+  await sh("xdotool", "key", "Up", "Return");
+}
+
+// Position and size of an X window as the window manager placed it: {x, y, width, height}.
+export async function geometry(id) {
+  const out = await sh("xdotool", "getwindowgeometry", "--shell", id);
+  const value = (name) => Number(out.match(new RegExp(`^${name}=(-?\\d+)$`, "m"))?.[1]);
+  return { x: value("X"), y: value("Y"), width: value("WIDTH"), height: value("HEIGHT") };
 }

@@ -7,7 +7,7 @@ import { existsSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { createInterface } from "node:readline";
 import {
-  HOST_BIN, activeWindow, drive, eventually, freshHome, invokeInPage, launch, sh, switchToPage,
+  HOST_BIN, activeWindow, drive, eventually, freshHome, invokeInPage, launch, sh, switchToSignedOutMain,
   visibleWindows,
 } from "./harness.mjs";
 
@@ -145,7 +145,7 @@ describe("tray icon as a StatusNotifierItem", () => {
 
       session = await drive({ home, env });
       const { driver } = session;
-      await switchToPage(driver, "/index.html");
+      await switchToSignedOutMain(driver);
       const item = await registered(1);
       assert.deepEqual(await menuTexts(address, item), PORTUGUESE);
 
