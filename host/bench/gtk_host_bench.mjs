@@ -1,11 +1,15 @@
 // Figures of the real host on X11: cold start to first paint, memory a few seconds after
-// start, stripped binary size and the page-to-host invoke round trip. Prints, never judges.
+// start, stripped binary size, the page-to-host invoke round trip, the search shortcut's
+// latency and what a sticky note window adds. Prints, never judges.
 import { execFileSync, spawn } from "node:child_process";
-import { copyFileSync, mkdtempSync, readFileSync, rmSync, statSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { join } from "node:path";
 import {
-  HOST_BIN, drive, eventually, freshHome, launch, sleep, switchToPage, visibleWindows,
+  copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync,
+} from "node:fs";
+import { tmpdir } from "node:os";
+import { dirname, join } from "node:path";
+import {
+  HOST_BIN, appWindows, drive, eventually, freshHome, labelledWindows, launch, sleep, switchToPage,
+  visibleWindows,
 } from "../../e2e/host/harness.mjs";
 
 const RUNS = Number(process.env.TOVIRA_BENCH_RUNS ?? 5);
@@ -98,6 +102,48 @@ function strippedMb() {
   return size;
 }
 
+// Ctrl+Shift+Space pressed through XTEST until the quick search window is mapped, by a
+// helper that waits for the X event itself (no polling).
+async function shortcutMs(runs) {
+  const home = freshHome();
+  const host = launch(home.env);
+  try {
+    await eventually(async () => (await appWindows()).main.length > 0, "the main window");
+    await sleep(1500);  // the quick search page has loaded
+    execFileSync("xdotool", ["key", "ctrl+shift+space"]);
+    const search = await eventually(async () => (await appWindows()).search[0], "quick search");
+    execFileSync("xdotool", ["windowactivate", "--sync", search]);
+    execFileSync("xdotool", ["key", "ctrl+shift+space"]);  // hidden again
+    await eventually(async () => (await appWindows()).search.length === 0, "it to hide");
+    const tool = join(dirname(HOST_BIN), "bench", "shortcut_bench");
+    return execFileSync(tool, [search, String(runs)]).toString().trim().split("\n").map(Number);
+  } finally {
+    host.child.kill("SIGTERM");
+    await host.exited;
+    home.cleanup();
+  }
+}
+
+// PSS of the host and its web processes with `notes` sticky notes restored at start.
+async function pssWithNotesMb(notes) {
+  const home = freshHome();
+  const folder = join(home.env.XDG_DATA_HOME, "com.brivon.tovira");
+  mkdirSync(folder, { recursive: true });
+  const stickyNotes = Array.from({ length: notes }, (_, i) => (
+    { workspaceId: "ws-bench", documentId: `note-${i}`, pinned: false, open: true }));
+  writeFileSync(join(folder, "desktop-settings.json"), JSON.stringify({ stickyNotes }));
+  const host = launch(home.env);
+  await eventually(async () => (await labelledWindows(/^sticky-/)).length === notes,
+                   `${notes} sticky notes`);
+  await sleep(4000);
+  const pss = [host.child.pid, ...descendants(host.child.pid)]
+    .reduce((sum, pid) => sum + rollup(pid).pss, 0);
+  host.child.kill("SIGTERM");
+  await host.exited;
+  home.cleanup();
+  return pss / 1024;
+}
+
 const starts = [];
 const invokes = [];
 for (let i = 0; i < RUNS; i++) {
@@ -107,6 +153,9 @@ for (let i = 0; i < RUNS; i++) {
 }
 const memory = await memoryMb();
 const withTray = await memoryMb({ tray: true });
+const shortcut = await shortcutMs(Number(process.env.TOVIRA_BENCH_SHORTCUT_RUNS ?? 25));
+const notePss = [];
+for (const notes of [0, 1, 4]) notePss.push(await pssWithNotesMb(notes));
 const fmt = (n, d = 1) => n.toFixed(d);
 console.log(`gtk host: cold start to first paint   ${fmt(median(starts), 0)} ms (median of ${RUNS}; ${starts.map((s) => fmt(s, 0)).join(", ")})`);
 console.log(`gtk host: USS of the host process      ${fmt(memory.uss)} MB (no tray host)`);
@@ -114,3 +163,5 @@ console.log(`gtk host: USS with the tray icon shown ${fmt(withTray.uss)} MB (XEm
 console.log(`gtk host: PSS host + web processes     ${fmt(memory.pss)} MB`);
 console.log(`gtk host: stripped binary              ${fmt(strippedMb(), 2)} MB`);
 console.log(`gtk host: invoke round trip (main)     ${fmt(median(invokes), 0)} µs (1000 calls: median of 20 batches of 50)`);
+console.log(`gtk host: shortcut press -> quick search shown ${fmt(median(shortcut))} ms (median of ${shortcut.length}; min ${fmt(Math.min(...shortcut))}, max ${fmt(Math.max(...shortcut))}; XTEST press to MapNotify)`);
+console.log(`gtk host: PSS added by a sticky note   ${fmt(notePss[1] - notePss[0])} MB (first note), ${fmt((notePss[2] - notePss[0]) / 4)} MB each of 4 (PSS ${notePss.map((p) => fmt(p, 0)).join(" / ")} MB with 0 / 1 / 4 notes)`);
