@@ -96,6 +96,23 @@ export const HOST_CONTRACT = [
     expected: [{ event: 'contract:ping', payload: null }],
   },
   {
+    name: 'a note is pinned only from its own window, and only with a boolean',
+    run: async (host) => ({
+      fromMain: await host.invoke('set_sticky_note_pinned', { pinned: true }).catch(String),
+      asText: await host.invoke('set_sticky_note_pinned', { pinned: 'true' }).catch(String),
+      missing: await host.invoke('set_sticky_note_pinned', {}).catch(String),
+    }),
+    expected: {
+      fromMain: 'A janela não é uma nota adesiva.',
+      asText:
+        'invalid args `pinned` for command `set_sticky_note_pinned`: ' +
+        'invalid type: string "true", expected a boolean',
+      missing:
+        'invalid args `pinned` for command `set_sticky_note_pinned`: ' +
+        'command set_sticky_note_pinned missing required key pinned',
+    },
+  },
+  {
     name: 'the desktop settings have their three members in order, each of its kind',
     run: async (host) => {
       const settings = await host.invoke('get_desktop_settings', {});

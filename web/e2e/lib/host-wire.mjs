@@ -121,9 +121,10 @@ export function stickyDocumentOf(label) {
   return label.length >= 8 && label.startsWith('sticky-') ? label.slice(7) : null;
 }
 
-/** The page of a sticky note window; the ids go in as they are, as the host puts them. */
+/** The page of a sticky note window; the ids are form-encoded, as the host puts them. */
 export function stickyNotePath({ workspaceId, documentId, pinned }) {
-  return `/sticky-note.html?workspaceId=${workspaceId}&documentId=${documentId}&pinned=${pinned ? 1 : 0}`;
+  const query = new URLSearchParams({ workspaceId, documentId, pinned: pinned ? '1' : '0' });
+  return `/sticky-note.html?${query}`;
 }
 
 /**
