@@ -285,13 +285,16 @@ async function popupMenuOf(pid) {
   return null;
 }
 
-// Chooses the last item of the tray icon's menu, "Sair do Tovira", of the host `pid`.
-export async function quitFromTray(pid) {
+// Opens the tray icon's menu of the host `pid` and picks an item with the keys `keys`.
+export async function chooseFromTray(pid, ...keys) {
   const icon = await trayIcon();
   await sh("xdotool", "mousemove", "--window", icon, "4", "4", "click", "3");
   await eventually(() => popupMenuOf(pid), "the tray menu");
-  await sh("xdotool", "key", "Up", "Return");
+  await sh("xdotool", "key", ...keys, "Return");
 }
+
+// Chooses the last item of the tray icon's menu, "Sair do Tovira", of the host `pid`.
+export const quitFromTray = (pid) => chooseFromTray(pid, "Up");
 
 // Position and size of an X window as the window manager placed it: {x, y, width, height}.
 export async function geometry(id) {
