@@ -2,15 +2,12 @@
 // StatusNotifierItem that a watcher on the session bus lists.
 import { describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { spawn } from "node:child_process";
 import { existsSync } from "node:fs";
 import { dirname, join } from "node:path";
-import { createInterface } from "node:readline";
 import {
-  HOST_BIN, activeWindow, drive, eventually, freshHome, invokeInPage, launch, sh, switchToSignedOutMain,
-  visibleWindows,
+  HOST_BIN, activeWindow, drive, eventually, exitOf, freshHome, invokeInPage, launch, sh,
+  startHelper as start, stopHost, switchToSignedOutMain, visibleWindows,
 } from "./harness.mjs";
-
 
 const WATCHER_BIN = process.env.TOVIRA_SNI_WATCHER_BIN
   ?? join(dirname(HOST_BIN), "tests", "tovira_test_sni_watcher");
@@ -29,39 +26,6 @@ async function popupMenuOf(host) {
   for (const id of own.split("\n").filter(Boolean))
     if (/POPUP_MENU/.test(await sh("xprop", "-id", id, "_NET_WM_WINDOW_TYPE"))) return id;
   return null;
-}
-
-// The host's exit, or a failure when it keeps running.
-async function exitOf(host, guardMs = 30000) {
-  let timer;
-  const late = new Promise((_, reject) => {
-    timer = setTimeout(() => reject(new Error("the host did not exit")), guardMs);
-  });
-  try {
-    return await Promise.race([host.exited, late]);
-  } finally {
-    clearTimeout(timer);
-  }
-}
-
-// Ends a host a failed test left running, so that it cannot take the next test's launches.
-function stopHost(host) {
-  if (host && host.child.exitCode === null && host.child.signalCode === null)
-    host.child.kill("SIGKILL");
-}
-
-// A child process and the lines it prints, for helpers that announce themselves.
-function start(cmd, args, env = process.env) {
-  const child = spawn(cmd, args, { env, stdio: ["ignore", "pipe", "inherit"] });
-  const lines = [];
-  createInterface({ input: child.stdout }).on("line", (line) => lines.push(line));
-  const stop = async () => {
-    if (child.exitCode !== null || child.signalCode !== null) return;
-    const gone = new Promise((resolve) => child.once("exit", resolve));
-    child.kill("SIGTERM");
-    await gone;
-  };
-  return { child, lines, stop };
 }
 
 describe("tray icon in an XEmbed tray", () => {
