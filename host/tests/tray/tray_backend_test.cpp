@@ -270,15 +270,21 @@ TEST_F(XembedTest, EmbeddedIconReportsEveryClickAndOpensTheMenuOnTheRight) {
   })) << created.error();
   EXPECT_EQ(tray_.kind(), TrayKind::Xembed);
   std::optional<GdkRectangle> area;
-  ASSERT_TRUE(spin_until([&] {
-    area = tray_.embedded_area();
-    return area && area->x >= 0 && area->y >= 0 && area->width > 0;
-  }));
-
-  auto wait_seen = [&](std::size_t n) {
-    return spin_until([&] { return recorder_.seen.size() >= n; });
+  auto wait_seen = [&](std::size_t n, std::chrono::seconds limit = std::chrono::seconds(20)) {
+    return spin_until([&] { return recorder_.seen.size() >= n; }, limit);
   };
-  click(*area, "1");
+  // Without a window manager, trayer may still move its panel after the icon is embedded: a
+  // click that found nothing is tried again at the icon's place as it is then.
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    ASSERT_TRUE(spin_until([&] {
+      area = tray_.embedded_area();
+      return area && area->x >= 0 && area->y >= 0 && area->width > 0;
+    }));
+    recorder_.seen.clear();
+    pointer_at_.clear();
+    click(*area, "1");
+    if (wait_seen(2, std::chrono::seconds(3))) break;
+  }
   ASSERT_TRUE(wait_seen(2));
   EXPECT_EQ(recorder_.seen, (std::vector<std::string>{"icon left press", "icon left release"}));
   recorder_.seen.clear();
