@@ -97,7 +97,8 @@ const browserVersion = async (driver) => (await driver.getCapabilities()).get("b
 async function autostartExec(driver, env) {
   const answer = await invokeInPage(driver, "set_desktop_autostart", { enabled: true });
   assert.equal(answer.value?.autostartEnabled, true, JSON.stringify(answer));
-  const entry = readFileSync(join(env.XDG_CONFIG_HOME, "autostart/Tovira.desktop"), "utf8");
+  const file = join(env.XDG_CONFIG_HOME, "autostart/com.brivon.tovira.desktop");
+  const entry = readFileSync(file, "utf8");
   return entry.match(/^Exec=(.*)$/m)[1];
 }
 
