@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Usage: host/bench/side_by_side.sh path/to/build   (the build's tovira-desktop and bench/ tools)
+# Usage: host/bench/session_bench.sh path/to/build SCRIPT.mjs
+# Runs one of the benchmark scripts on a private display and session bus, with the build's
+# tovira-desktop and bench/ tools.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
 build="$(realpath "${1:?path to the build folder}")"
+script="$(realpath "${2:?benchmark script}")"
 export TOVIRA_HOST_BIN="$build/tovira-desktop" TOVIRA_BENCH_DIR="$build/bench"
 export TOVIRA_DIST_DIR="${TOVIRA_DIST_DIR:-$root/dist}"
 [[ -d "$root/e2e/node_modules/selenium-webdriver" ]] || npm --prefix "$root/e2e" ci --no-audit --no-fund
@@ -13,4 +16,4 @@ export TOVIRA_E2E_SESSION_BUS=1
 # The services the bus starts write to its output: only the benchmark's own reaches the caller.
 exec 3>&1 4>&2
 exec dbus-run-session -- bash -c 'exec "$0" node "$1" >&3 2>&4 3>&- 4>&-' \
-  "$root/e2e/host/with-display.sh" "$here/side_by_side.mjs" >/dev/null 2>&1
+  "$root/e2e/host/with-display.sh" "$script" >/dev/null 2>&1
