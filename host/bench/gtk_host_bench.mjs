@@ -2,15 +2,14 @@
 // start, stripped binary size, the page-to-host invoke round trip, the search shortcut's
 // latency and what a sticky note window adds. Prints, never judges.
 import { execFileSync, spawn } from "node:child_process";
-import {
-  copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync,
-} from "node:fs";
+import { copyFileSync, mkdtempSync, readFileSync, rmSync, statSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import {
   HOST_BIN, appWindows, drive, eventually, freshHome, labelledWindows, launch, sleep, switchToPage,
   visibleWindows,
 } from "../../e2e/host/harness.mjs";
+import { homeWithNotes } from "./lib/host_runs.mjs";
 
 const RUNS = Number(process.env.TOVIRA_BENCH_RUNS ?? 5);
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
@@ -126,12 +125,7 @@ async function shortcutMs(runs) {
 
 // PSS of the host and its web processes with `notes` sticky notes restored at start.
 async function pssWithNotesMb(notes) {
-  const home = freshHome();
-  const folder = join(home.env.XDG_DATA_HOME, "com.brivon.tovira");
-  mkdirSync(folder, { recursive: true });
-  const stickyNotes = Array.from({ length: notes }, (_, i) => (
-    { workspaceId: "ws-bench", documentId: `note-${i}`, pinned: false, open: true }));
-  writeFileSync(join(folder, "desktop-settings.json"), JSON.stringify({ stickyNotes }));
+  const home = homeWithNotes(notes);
   const host = launch(home.env);
   await eventually(async () => (await labelledWindows(/^sticky-/)).length === notes,
                    `${notes} sticky notes`);

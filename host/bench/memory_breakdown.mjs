@@ -5,11 +5,12 @@
 // 2. The host with main, the quick search window shown and three sticky notes (TOVIRA_BENCH_NOTES),
 //    against main alone: every process of the tree (the host, its web processes, the network process) with
 //    its PSS, USS and what that memory is.
-import { readFileSync, mkdirSync, writeFileSync } from "node:fs";
+import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import {
   appWindows, eventually, freshHome, labelledWindows, launch, sh,
 } from "../../e2e/host/harness.mjs";
+import { homeWithNotes, hostPolicy } from "./lib/host_runs.mjs";
 import { descendants, processName, threads } from "./lib/procfs.mjs";
 import { breakdown, printKinds, printTopFiles } from "./lib/smaps.mjs";
 import { startStaticServer } from "../../web/e2e/lib/static-server.mjs";
@@ -43,7 +44,7 @@ async function firstProcess(command, args, env) {
 }
 
 async function hostOverBare(url) {
-  const policy = await hostPolicy();
+  const policy = await hostPolicy(PROBE, HOST);
   const host = await firstProcess(HOST, [], {});
   const bare = await firstProcess(join(BENCH, "bare_webview"), [url, "--compositing", policy], {});
   console.log(`first process, ${SETTLE_MS / 1000} s after text painted (compositing ${policy}):`);
@@ -53,19 +54,6 @@ async function hostOverBare(url) {
   console.log(`           bare ${bare.count} (${bare.threads})`);
   console.log("  host's files with the most private memory:");
   printTopFiles(host.breakdown, 6, { indent: "    " });
-}
-
-// What the host chose here, from its one debug line about it.
-async function hostPolicy() {
-  const home = freshHome();
-  try {
-    const run = await startWatched(PROBE, HOST, [], { ...home.env, G_MESSAGES_DEBUG: "Tovira" });
-    const output = run.output();
-    await stop(run.child);
-    return /compositing off/.test(output) ? "off" : "default";
-  } finally {
-    home.cleanup();
-  }
 }
 
 function startedMs(pid) {
@@ -97,12 +85,7 @@ function printTree(title, rows) {
 // The host with `notes` sticky notes restored at start and, with `search`, the quick search
 // window shown by its shortcut; measured a few seconds after every window is there.
 async function desktop({ notes, search }) {
-  const home = freshHome();
-  const folder = join(home.env.XDG_DATA_HOME, "com.brivon.tovira");
-  mkdirSync(folder, { recursive: true });
-  const stickyNotes = Array.from({ length: notes }, (_, i) => (
-    { workspaceId: "ws-bench", documentId: `note-${i}`, pinned: false, open: true }));
-  writeFileSync(join(folder, "desktop-settings.json"), JSON.stringify({ stickyNotes }));
+  const home = homeWithNotes(notes);
   const host = launch(home.env);
   try {
     await eventually(async () => (await appWindows()).main.length > 0, "the main window");

@@ -14,6 +14,7 @@
 import { execFileSync, spawn } from "node:child_process";
 import { join } from "node:path";
 import { eventually, freshHome, sh } from "../../e2e/host/harness.mjs";
+import { hostPolicy } from "./lib/host_runs.mjs";
 import { memoryOf, loadAverage, threads } from "./lib/procfs.mjs";
 import { startStaticServer } from "../../web/e2e/lib/static-server.mjs";
 import { sleep, startWatched, stop } from "./lib/watched.mjs";
@@ -55,19 +56,6 @@ async function measure(program) {
     const output = run.output();
     await stop(run.child);
     return { mapped: run.mappedMs, text: run.textMs, ...memory, output };
-  } finally {
-    home.cleanup();
-  }
-}
-
-// What the host chose on this machine, from its one debug line about it.
-async function hostPolicy() {
-  const home = freshHome();
-  try {
-    const run = await startWatched(PROBE, HOST, [], { ...home.env, G_MESSAGES_DEBUG: "Tovira" });
-    const output = run.output();
-    await stop(run.child);
-    return /compositing off/.test(output) ? "off" : "default";
   } finally {
     home.cleanup();
   }
@@ -169,7 +157,7 @@ function hasChromium() {
 const server = await startStaticServer(DIST, 0);
 server.url = `http://127.0.0.1:${server.address().port}/`;
 try {
-  const chosen = await hostPolicy();
+  const chosen = await hostPolicy(PROBE, HOST);
   const other = chosen === "off" ? "default" : "off";
   const label = (c) => (c === "off" ? "compositing off" : "WebKit default");
   const host = hostProgram(`Tovira host (${label(chosen)})`, null);
