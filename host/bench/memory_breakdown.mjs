@@ -4,7 +4,10 @@
 //    seconds after text painted: private and proportional memory by kind of mapping, threads.
 // 2. The host with main, the quick search window shown and three sticky notes (TOVIRA_BENCH_NOTES),
 //    against main alone: every process of the tree (the host, its web processes, the network process) with
-//    its PSS, USS and what that memory is.
+//    its PSS, USS and what that memory is. Then the bare window with note pages, a web process
+//    each against one shared, to show what sharing would save.
+import { spawn } from "node:child_process";
+import { once } from "node:events";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import {
@@ -54,6 +57,7 @@ async function hostOverBare(url) {
   console.log(`           bare ${bare.count} (${bare.threads})`);
   console.log("  host's files with the most private memory:");
   printTopFiles(host.breakdown, 6, { indent: "    " });
+  return policy;
 }
 
 function startedMs(pid) {
@@ -105,9 +109,41 @@ async function desktop({ notes, search }) {
   }
 }
 
+// What a note window would cost if note views shared one web process, shown with the bare
+// window: one note page, then NOTES + 1 of them with a web process each and with one shared.
+async function sharedOrNot(url, policy) {
+  // Stacked windows hide each other from the paint probe: wait for them all to be mapped, then
+  // give the pages time to load and settle.
+  const tree = async (windows, extra = []) => {
+    const home = freshHome();
+    const args = [url, "--compositing", policy, "--windows", String(windows), ...extra];
+    const child = spawn(join(BENCH, "bare_webview"), args, { env: home.env, stdio: "ignore" });
+    const exited = once(child, "exit");
+    try {
+      await eventually(async () => (await sh("xdotool", "search", "--onlyvisible", "--pid",
+                                             String(child.pid), "--name", "^Tovira$"))
+                         .split("\n").filter(Boolean).length === windows, `${windows} windows`);
+      await sleep(SETTLE_MS + 1000);
+      return treeRows(child.pid);
+    } finally {
+      child.kill("SIGTERM");
+      await exited;
+      home.cleanup();
+    }
+  };
+  const windows = NOTES + 1;
+  const one = printTree("bare window, one note page", await tree(1));
+  const apart = printTree(`bare window, ${windows} note pages, a web process each`, await tree(windows));
+  const shared = printTree(`bare window, ${windows} note pages, one shared web process`,
+                           await tree(windows, ["--share"]));
+  const each = (t) => `PSS ${mb((t.pss - one.pss) / NOTES)} MB, summed USS ${mb((t.uss - one.uss) / NOTES)} MB`;
+  console.log(`each further note page: a web process each ${each(apart)}; shared ${each(shared)}`);
+}
+
 const server = await startStaticServer(DIST, 0);
 try {
-  await hostOverBare(`http://127.0.0.1:${server.address().port}/`);
+  const url = `http://127.0.0.1:${server.address().port}/`;
+  const policy = await hostOverBare(url);
   const aloneRows = await desktop({ notes: 0, search: false });
   const alone = printTree("main alone (quick search hidden, no notes)", aloneRows);
   const fullRows = await desktop({ notes: NOTES, search: true });
@@ -124,6 +160,7 @@ try {
     console.log("  a web process's files with the most private memory:");
     printTopFiles(web.breakdown, 6, { indent: "    " });
   }
+  await sharedOrNot(`${url}sticky-note.html`, policy);
 } finally {
   server.close();
 }
