@@ -15,7 +15,7 @@ import {
 } from "../../e2e/host/harness.mjs";
 import { homeWithNotes, hostPolicy } from "./lib/host_runs.mjs";
 import { descendants, processName, threads } from "./lib/procfs.mjs";
-import { breakdown, printKinds, printTopFiles } from "./lib/smaps.mjs";
+import { breakdown, printFileDifferences, printKinds, printTopFiles } from "./lib/smaps.mjs";
 import { startStaticServer } from "../../web/e2e/lib/static-server.mjs";
 import { sleep, startWatched, stop } from "./lib/watched.mjs";
 
@@ -57,6 +57,8 @@ async function hostOverBare(url) {
   console.log(`           bare ${bare.count} (${bare.threads})`);
   console.log("  host's files with the most private memory:");
   printTopFiles(host.breakdown, 6, { indent: "    " });
+  console.log("  files whose private memory differs most, host minus bare:");
+  printFileDifferences(host.breakdown, bare.breakdown, 8, { indent: "    " });
   return policy;
 }
 

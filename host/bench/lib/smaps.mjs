@@ -106,3 +106,13 @@ export function printTopFiles(b, count, { indent = "  " } = {}) {
   for (const [file, v] of top)
     console.log(`${indent}${file.padEnd(40)} USS ${mb(v.uss).padStart(6)} MB  PSS ${mb(v.pss).padStart(6)} MB`);
 }
+
+// The files whose private memory differs most between two processes (a minus b).
+export function printFileDifferences(a, b, count, { indent = "  " } = {}) {
+  const names = new Set([...a.files.keys(), ...b.files.keys()]);
+  const uss = (x, name) => x.files.get(name)?.uss ?? 0;
+  const diffs = [...names].map((name) => [name, uss(a, name) - uss(b, name)])
+    .sort((x, y) => Math.abs(y[1]) - Math.abs(x[1])).slice(0, count);
+  for (const [file, kb] of diffs)
+    console.log(`${indent}${file.padEnd(40)} USS ${kb >= 0 ? "+" : ""}${mb(kb)} MB`);
+}
