@@ -36,6 +36,7 @@ platform::WindowSpec sticky_window_spec(const StickyNoteRecord& record, DesktopL
   spec.maximizable = false;
   spec.always_on_top = record.pinned;
   spec.centered = true;
+  spec.process_group = "sticky-notes";
   return spec;
 }
 

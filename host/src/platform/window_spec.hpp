@@ -27,6 +27,9 @@ struct WindowSpec {
   bool centered = false;
   bool focus = true;
   bool title_follows_page = false;
+  // Windows naming the same group may share one page process: lighter, but one hung page stalls
+  // the whole group. Empty: a process of the window's own.
+  std::string process_group;
   // Runs on the main thread each time the window's page has finished loading (not when loading
   // starts), failed loads included.
   std::function<void()> on_page_loaded;

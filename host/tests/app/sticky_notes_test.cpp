@@ -66,6 +66,7 @@ TEST(StickyWindow, DefinedFromTheRecordAndTheLocale) {
   EXPECT_TRUE(spec.always_on_top);
   EXPECT_TRUE(spec.centered);
   EXPECT_TRUE(spec.visible && spec.decorations && spec.focus && !spec.skip_taskbar);
+  EXPECT_EQ(spec.process_group, "sticky-notes") << "notes share one web process";
 
   record.pinned = false;
   spec = desktop::sticky_window_spec(record, desktop::DesktopLocale::Es);

@@ -1,4 +1,10 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
 
 #include "assets/asset_table.hpp"
 #include "platform/gtk/gtk_window_state.hpp"
@@ -169,6 +175,62 @@ TEST_F(WindowTest, ClosingForAnInstallSavesGeometryLikeANormalExit) {
   next_run.configure({"main"}, ".window-state.json");
   ASSERT_TRUE(next_run.initialize());
   EXPECT_EQ(next_run.restore("sticky-b"), (WindowGeometry{60, 70, 380, 260}));
+}
+
+// The web processes WebKit started for this test program (its direct children).
+std::set<int> web_processes() {
+  std::set<int> found;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    auto open = line.find('(');
+    auto close = line.rfind(')');
+    if (open == std::string::npos || close == std::string::npos) continue;
+    int parent = 0;
+    char state = 0;
+    std::istringstream rest(line.substr(close + 1));
+    rest >> state >> parent;
+    // The kernel cuts names to 15 characters: "WebKitWebProcess" reads "WebKitWebProces".
+    if (parent == getpid() && line.substr(open + 1, close - open - 1) == "WebKitWebProces")
+      found.insert(std::stoi(line.substr(0, open)));
+  }
+  return found;
+}
+
+std::set<int> added(const std::set<int>& before, const std::set<int>& after) {
+  std::set<int> result;
+  for (int pid : after)
+    if (!before.contains(pid)) result.insert(pid);
+  return result;
+}
+
+TEST_F(WindowTest, WindowsOfOneProcessGroupShareAWebProcess) {
+  serve("/index.html", "text/html", "<title>x</title>");
+  auto open = [&](const char* label, const char* group) {
+    auto before = web_processes();
+    WindowSpec spec{.label = label, .page = "index.html", .visible = false};
+    spec.process_group = group;
+    EXPECT_TRUE(framework_->create_window(spec)) << label;
+    wait_loaded(framework_->webview(label));
+    // Each page still speaks for its own window.
+    EXPECT_EQ(run_js(framework_->webview(label),
+                     "return (await window.__TOVIRA_HOST__.invoke('echo')).label"),
+              "\"" + std::string(label) + "\"");
+    return added(before, web_processes()).size();
+  };
+  EXPECT_EQ(open("main", ""), 1u);
+  EXPECT_EQ(open("sticky-a", "notes"), 1u) << "the first of a group starts a process";
+  EXPECT_EQ(open("sticky-b", "notes"), 0u) << "the next joins it";
+  EXPECT_EQ(open("desktop-search", ""), 1u) << "windows of no group keep their own";
+
+  // Re-creating a note (as pinning does) relates the new view to a live one, never to the
+  // window being destroyed; with none left the group starts afresh.
+  ASSERT_TRUE(framework_->destroy("sticky-a"));
+  EXPECT_EQ(open("sticky-a", "notes"), 0u);
+  ASSERT_TRUE(framework_->destroy("sticky-a"));
+  ASSERT_TRUE(framework_->destroy("sticky-b"));
+  EXPECT_EQ(open("sticky-b", "notes"), 1u);
 }
 
 class ServingTest : public WebKitTest {};

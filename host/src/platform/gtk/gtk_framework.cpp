@@ -91,7 +91,8 @@ std::unique_ptr<WebviewWindow> GtkFramework::make_window(const WindowSpec& spec)
                     !origin_.serves_table(),
                     compositing_,
                     keeper_ ? keeper_->restore(spec.label) : std::nullopt,
-                    main_};
+                    main_,
+                    related_view(spec.process_group)};
   return std::make_unique<WebviewWindow>(spec, setup, hooks());
 }
 
@@ -105,6 +106,16 @@ Status GtkFramework::create_window(const WindowSpec& spec) {
   window->load(origin_.page_uri(spec.page));
   windows_.emplace(spec.label, std::move(window));
   return {};
+}
+
+// Only windows still in the map and not yet destroyed qualify: a window being destroyed (a note
+// re-created for pinning) is never related to; with none alive the group starts a fresh process.
+WebKitWebView* GtkFramework::related_view(std::string_view group) {
+  if (group.empty()) return nullptr;
+  for (auto& [label, window] : windows_) {
+    if (window->alive() && window->process_group() == group) return window->view();
+  }
+  return nullptr;
 }
 
 // A WebDriver session's first view is the main window; later ones get windows of their own.

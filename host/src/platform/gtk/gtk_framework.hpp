@@ -62,6 +62,7 @@ class GtkFramework : public Framework {
   Result<WebviewWindow*> find(std::string_view label);
   std::unique_ptr<WebviewWindow> make_window(const WindowSpec& spec);
   WebKitWebView* automation_view();
+  WebKitWebView* related_view(std::string_view group);
   WindowHooks hooks();
   void forget(std::string label, WindowGeometry last);
   static gboolean reap(gpointer self);

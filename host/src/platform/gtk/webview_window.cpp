@@ -20,9 +20,13 @@ WebKitWebView* make_view(const WindowSetup& setup, WebKitUserContentManager* man
   if (!setup.compositing)
     webkit_settings_set_hardware_acceleration_policy(settings,
                                                      WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  // A related view shares the web process of the view it names and takes its context: WebKit
+  // refuses both properties together.
   auto* view = WEBKIT_WEB_VIEW(g_object_new(
-      WEBKIT_TYPE_WEB_VIEW, "web-context", setup.context, "user-content-manager", manager,
-      "settings", settings, "is-controlled-by-automation", setup.automation, nullptr));
+      WEBKIT_TYPE_WEB_VIEW, "user-content-manager", manager, "settings", settings,
+      "is-controlled-by-automation", setup.automation, setup.related ? "related-view" : "web-context",
+      setup.related ? static_cast<gpointer>(setup.related) : static_cast<gpointer>(setup.context),
+      nullptr));
   g_object_unref(settings);
   return view;
 }
@@ -36,6 +40,7 @@ guint32 present_time(GtkWindow* window) {
 
 WebviewWindow::WebviewWindow(const WindowSpec& spec, const WindowSetup& setup, WindowHooks hooks)
     : label_(spec.label),
+      process_group_(spec.process_group),
       origin_(*setup.origin),
       automation_(setup.automation),
       maximizable_(spec.maximizable),

@@ -34,6 +34,7 @@ struct WindowSetup {
   bool compositing = true;  // false: pages are painted without GL compositing
   std::optional<WindowGeometry> restored;
   std::shared_ptr<MainQueue> main;  // where answers to the page's calls are delivered
+  WebKitWebView* related = nullptr;  // a live view whose web process the new view joins
 };
 
 // One toplevel GTK window holding one web view that shows a page of the app origin.
@@ -45,6 +46,7 @@ class WebviewWindow {
   WebviewWindow& operator=(const WebviewWindow&) = delete;
 
   const std::string& label() const { return label_; }
+  const std::string& process_group() const { return process_group_; }
   GtkWindow* window() const { return window_; }
   WebKitWebView* view() const { return view_; }
   bool alive() const { return window_ != nullptr; }
@@ -82,6 +84,7 @@ class WebviewWindow {
                                    gpointer self);
 
   std::string label_;
+  std::string process_group_;
   const AppOrigin& origin_;
   bool automation_;
   bool maximizable_;
