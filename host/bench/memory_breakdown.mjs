@@ -153,10 +153,12 @@ try {
   const added = fullRows.length - aloneRows.length;
   // PSS also moves with how many processes elsewhere on the machine map the same libraries;
   // summed USS is what the tree alone holds, whatever else runs.
-  const each = (kb) => (added ? mb(kb / added) : "-");
+  // Notes share one web process: the share of a note is what they added together over their count
+  // (showing the quick search window, whose process runs hidden anyway, is counted in).
+  const each = (kb) => (NOTES ? mb(kb / NOTES) : "-");
   console.log(`added by showing the quick search window and ${NOTES} notes, ${added} more processes:` +
-              ` PSS ${mb(full.pss - alone.pss)} MB (${each(full.pss - alone.pss)} MB each),` +
-              ` summed USS ${mb(full.uss - alone.uss)} MB (${each(full.uss - alone.uss)} MB each)`);
+              ` PSS ${mb(full.pss - alone.pss)} MB (${each(full.pss - alone.pss)} MB a note),` +
+              ` summed USS ${mb(full.uss - alone.uss)} MB (${each(full.uss - alone.uss)} MB a note)`);
   const web = fullRows.find((r) => /^WebKitWebProces/.test(r.name));
   if (web) {
     console.log("  a web process's files with the most private memory:");
