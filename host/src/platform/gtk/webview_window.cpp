@@ -24,7 +24,8 @@ WebKitWebView* make_view(const WindowSetup& setup, WebKitUserContentManager* man
   // refuses both properties together.
   auto* view = WEBKIT_WEB_VIEW(g_object_new(
       WEBKIT_TYPE_WEB_VIEW, "user-content-manager", manager, "settings", settings,
-      "is-controlled-by-automation", setup.automation, setup.related ? "related-view" : "web-context",
+      "is-controlled-by-automation", setup.automation,
+      setup.related ? "related-view" : "web-context",
       setup.related ? static_cast<gpointer>(setup.related) : static_cast<gpointer>(setup.context),
       nullptr));
   g_object_unref(settings);

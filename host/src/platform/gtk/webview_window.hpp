@@ -33,7 +33,7 @@ struct WindowSetup {
   bool dev_tools = false;
   bool compositing = true;  // false: pages are painted without GL compositing
   std::optional<WindowGeometry> restored;
-  std::shared_ptr<MainQueue> main;  // where answers to the page's calls are delivered
+  std::shared_ptr<MainQueue> main;   // where answers to the page's calls are delivered
   WebKitWebView* related = nullptr;  // a live view whose web process the new view joins
 };
 
