@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "desktop/sticky_notes.hpp"
 #include "desktop/tray.hpp"
 #include "platform/framework.hpp"
 
@@ -9,7 +10,7 @@ namespace tovira::app {
 
 inline constexpr std::string_view kMainLabel = "main";
 inline constexpr std::string_view kSearchLabel = "desktop-search";
-inline constexpr std::string_view kStickyPrefix = "sticky-";
+using desktop::kStickyPrefix;
 using desktop::kTrayId;
 
 // Show, un-minimise and focus "main", ignoring each result; nothing when it does not exist.
