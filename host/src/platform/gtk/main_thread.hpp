@@ -32,6 +32,11 @@ class MainQueue : public std::enable_shared_from_this<MainQueue> {
   void close();
 
   bool on_main_thread() const { return std::this_thread::get_id() == owner_; }
+  // Safe from any thread. False once closed.
+  bool is_open() {
+    std::lock_guard lock(mutex_);
+    return !closed_;
+  }
 
  private:
   MainQueue() : owner_(std::this_thread::get_id()) {}

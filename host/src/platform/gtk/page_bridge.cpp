@@ -27,9 +27,10 @@ void add_script(WebKitUserContentManager* manager, const std::string& source, co
 }
 
 // Holds the WebKit reply until it is answered on the main thread. WebKit objects are only
-// touched there: the references are released inside posted tasks, never by a task that the
+// touched there: the references are released on the main thread, never by a task that the
 // closed queue refused (that one is destroyed on a worker). A posted answer keeps this alive,
-// so the release always comes after it.
+// so the release always comes after it. A main-thread command answers from inside the page's
+// call: then the answer goes to WebKit at once rather than one loop iteration later.
 class PendingReply : public std::enable_shared_from_this<PendingReply> {
  public:
   PendingReply(WebKitScriptMessageReply* reply, JSCContext* context,
@@ -38,7 +39,7 @@ class PendingReply : public std::enable_shared_from_this<PendingReply> {
         context_(JSC_CONTEXT(g_object_ref(context))),
         main_(std::move(main)) {}
   ~PendingReply() {
-    main_->post([reply = reply_, context = context_, answered = claimed_.load()] {
+    on_main(*main_, [reply = reply_, context = context_, answered = claimed_.load()] {
       if (!answered) webkit_script_message_reply_return_error_message(reply, "no answer");
       webkit_script_message_reply_unref(reply);
       g_object_unref(context);
@@ -48,7 +49,7 @@ class PendingReply : public std::enable_shared_from_this<PendingReply> {
   bool claim() { return !claimed_.exchange(true); }
 
   void answer(Result<Json> result) {
-    main_->post([self = shared_from_this(), result = std::move(result)] {
+    on_main(*main_, [self = shared_from_this(), result = std::move(result)] {
       if (!result) {
         webkit_script_message_reply_return_error_message(self->reply_, result.error().c_str());
         return;
@@ -61,6 +62,14 @@ class PendingReply : public std::enable_shared_from_this<PendingReply> {
   }
 
  private:
+  // Runs `task` now when on the main thread with the loop still going, else queues it there.
+  static void on_main(MainQueue& main, MainQueue::Task task) {
+    if (main.on_main_thread() && main.is_open())
+      task();
+    else
+      main.post(std::move(task));
+  }
+
   WebKitScriptMessageReply* reply_;
   JSCContext* context_;
   std::shared_ptr<MainQueue> main_;
