@@ -101,6 +101,45 @@ function strippedMb() {
   return size;
 }
 
+// The invoke round trip from inside the main page without the automation switch: the bench build
+// of the program (bench/tovira-desktop-invoke-bench) runs the loop once its page is ready and
+// prints every call's time, from a microsecond clock its web process extension gives the page
+// (performance.now() steps by 1 ms). The program itself must carry none of it.
+const INVOKE_BENCH = join(dirname(HOST_BIN), "bench", "tovira-desktop-invoke-bench");
+const quantile = (sorted, q) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
+
+function assertNoBenchEntry() {
+  const program = readFileSync(HOST_BIN);
+  for (const mark of ["__toviraBenchClock", "invoke-bench"])
+    if (program.includes(mark)) throw new Error(`${HOST_BIN} carries the bench entry (${mark})`);
+}
+
+async function pageInvokeMs() {
+  const home = freshHome();
+  const child = spawn(INVOKE_BENCH, [], { env: home.env, stdio: ["ignore", "pipe", "ignore"] });
+  try {
+    let out = "";
+    const line = await new Promise((resolve, reject) => {
+      const timer = setTimeout(() => reject(new Error("no invoke-bench line in 60 s")), 60000);
+      child.stdout.on("data", (d) => {
+        out += d;
+        const found = /^invoke-bench (.*)\n/m.exec(out);
+        if (!found) return;
+        clearTimeout(timer);
+        resolve(found[1]);
+      });
+    });
+    const { clock, times: unsorted } = JSON.parse(line);
+    if (clock !== "extension") throw new Error(`the page timed with ${clock}, not the fine clock`);
+    const times = unsorted.sort((a, b) => a - b);
+    return { p50: quantile(times, 0.5), p99: quantile(times, 0.99), max: times.at(-1), calls: times.length };
+  } finally {
+    child.kill("SIGTERM");
+    await new Promise((resolve) => child.on("exit", resolve));
+    home.cleanup();
+  }
+}
+
 // Ctrl+Shift+Space pressed through XTEST until the quick search window is mapped, by a
 // helper that waits for the X event itself (no polling).
 async function shortcutMs(runs) {
@@ -115,7 +154,16 @@ async function shortcutMs(runs) {
     execFileSync("xdotool", ["key", "ctrl+shift+space"]);  // hidden again
     await eventually(async () => (await appWindows()).search.length === 0, "it to hide");
     const tool = join(dirname(HOST_BIN), "bench", "shortcut_bench");
-    return execFileSync(tool, [search, String(runs)]).toString().trim().split("\n").map(Number);
+    // Under load a press is now and then lost (the tool gives up after 5 s without a map, with
+    // the main build as with this one): the presses timed until then still count.
+    let out;
+    try {
+      out = execFileSync(tool, [search, String(runs)]).toString();
+    } catch (error) {
+      out = error.stdout.toString();
+      console.log(`gtk host: a shortcut press showed no window within 5 s (after ${out.trim().split("\n").length} presses)`);
+    }
+    return out.trim().split("\n").filter(Boolean).map(Number);
   } finally {
     host.child.kill("SIGTERM");
     await host.exited;
@@ -145,6 +193,9 @@ for (let i = 0; i < RUNS; i++) {
   starts.push(start);
   invokes.push(invokeUs);
 }
+assertNoBenchEntry();
+const pageInvokes = [];
+for (let i = 0; i < RUNS; i++) pageInvokes.push(await pageInvokeMs());
 const memory = await memoryMb();
 const withTray = await memoryMb({ tray: true });
 const shortcut = await shortcutMs(Number(process.env.TOVIRA_BENCH_SHORTCUT_RUNS ?? 25));
@@ -156,6 +207,8 @@ console.log(`gtk host: USS of the host process      ${fmt(memory.uss)} MB (no tr
 console.log(`gtk host: USS with the tray icon shown ${fmt(withTray.uss)} MB (XEmbed tray)`);
 console.log(`gtk host: PSS host + web processes     ${fmt(memory.pss)} MB`);
 console.log(`gtk host: stripped binary              ${fmt(strippedMb(), 2)} MB`);
-console.log(`gtk host: invoke round trip (main)     ${fmt(median(invokes), 0)} µs (1000 calls: median of 20 batches of 50)`);
+console.log(`gtk host: invoke round trip (main)     ${fmt(median(invokes), 0)} µs (WebDriver session; 1000 calls: median of 20 batches of 50)`);
+const each = (key) => pageInvokes.map((r) => fmt(r[key], 3)).join(", ");
+console.log(`gtk host: invoke round trip in the page, no automation: p50 ${fmt(median(pageInvokes.map((r) => r.p50)), 3)} ms, p99 ${fmt(median(pageInvokes.map((r) => r.p99)), 3)} ms, max ${fmt(median(pageInvokes.map((r) => r.max)), 2)} ms (medians of ${RUNS} runs of ${pageInvokes[0].calls} calls; p50 ${each("p50")}; p99 ${each("p99")}; the program itself carries no bench entry)`);
 console.log(`gtk host: shortcut press -> quick search shown ${fmt(median(shortcut))} ms (median of ${shortcut.length}; min ${fmt(Math.min(...shortcut))}, max ${fmt(Math.max(...shortcut))}; XTEST press to MapNotify)`);
 console.log(`gtk host: PSS added by a sticky note   ${fmt(notePss[1] - notePss[0])} MB (first note), ${fmt((notePss[2] - notePss[0]) / 4)} MB each of 4 (PSS ${notePss.map((p) => fmt(p, 0)).join(" / ")} MB with 0 / 1 / 4 notes)`);

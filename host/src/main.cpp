@@ -11,6 +11,9 @@
 #include "assets/embedded_table.hpp"
 #include "build_config.hpp"
 #include "platform/gtk/gtk_backend.hpp"
+#ifdef TOVIRA_INVOKE_PAGE_BENCH
+#include "invoke_page_bench.hpp"
+#endif
 
 int main(int argc, char** argv) {
   // The host idles most of its life and its threads allocate little: two shared malloc arenas
@@ -24,6 +27,9 @@ int main(int argc, char** argv) {
   // WebKitWebDriver may drive the windows only when a test run asks for it explicitly.
   const char* automation = std::getenv("TOVIRA_AUTOMATION");
   launch.automation = automation && std::string(automation) == "1";
+#ifdef TOVIRA_INVOKE_PAGE_BENCH
+  tovira::bench::start_invoke_page_bench();
+#endif
   if (tovira::build::kDevMode) launch.dev_server_url = tovira::build::kDevServerUrl;
   return tovira::app::run_application(&tovira::platform::gtk::make_gtk_backend, std::move(launch));
 }
