@@ -7,15 +7,17 @@
 // show rendered text (paint_probe); PSS: the program's whole process tree a few seconds after
 // text painted; USS: the first process alone.
 //
-// Last, the host at rest with every window hidden: its own threads' wake-ups and CPU time.
+// Last, the host at rest with every window hidden: its own threads' wake-ups and CPU time, in
+// the 30 s after the hiding (WebKit settling) and the 30 s after those (steady).
 //
 // Environment: TOVIRA_BENCH_RUNS (default 7); the host and the bare window also run under the
 // rendering policy the host did not choose, unless TOVIRA_BENCH_OTHER_POLICY=0.
-import { execFileSync, spawn } from "node:child_process";
+import { execFileSync } from "node:child_process";
 import { join } from "node:path";
-import { eventually, freshHome, sh } from "../../e2e/host/harness.mjs";
+import { freshHome } from "../../e2e/host/harness.mjs";
+import { hostAtRest, printAtRest } from "./lib/at_rest.mjs";
 import { hostPolicy } from "./lib/host_runs.mjs";
-import { memoryOf, loadAverage, threads } from "./lib/procfs.mjs";
+import { memoryOf, loadAverage } from "./lib/procfs.mjs";
 import { startStaticServer } from "../../web/e2e/lib/static-server.mjs";
 import { sleep, startWatched, stop } from "./lib/watched.mjs";
 
@@ -100,50 +102,6 @@ function printRatios(med, host, others) {
   }
 }
 
-// The host at rest: main closed into the tray (so every window is hidden), then its own
-// process's threads watched for IDLE_S seconds: context switches per second and CPU time.
-const IDLE_S = 30;
-async function idleHost() {
-  const trayer = spawn("trayer", ["--edge", "bottom", "--align", "right", "--widthtype", "pixel",
-                                  "--width", "48", "--heighttype", "pixel", "--height", "32"],
-                       { stdio: "ignore" });
-  const home = freshHome();
-  let run;
-  try {
-    await eventually(async () => (await sh("xdotool", "search", "--onlyvisible", "--class",
-                                           "trayer")) !== "", "trayer's panel");
-    run = await startWatched(PROBE, HOST, [], home.env);
-    const pid = run.child.pid;
-    const icons = async () => (await sh("xdotool", "search", "--classname", "^tovira-tray$"));
-    await eventually(async () => (await icons()) !== "", "the tray icon");
-    const shown = async () => {
-      const own = (await sh("xdotool", "search", "--onlyvisible", "--pid", String(pid), "--name",
-                            "^Tovira$")).split("\n").filter(Boolean);
-      const tray = (await icons()).split("\n");
-      return own.filter((id) => !tray.includes(id));
-    };
-    for (const id of await shown()) await sh("wmctrl", "-i", "-c", id);
-    await eventually(async () => (await shown()).length === 0, "every window hidden");
-    await sleep(3000);
-    const before = new Map(threads(pid).map((t) => [t.tid, t]));
-    await sleep(IDLE_S * 1000);
-    const rows = threads(pid).map((t) => {
-      const b = before.get(t.tid) ?? { ticks: 0, switches: 0 };
-      return { name: t.tid === pid ? `${t.name} (main)` : t.name, perSecond: (t.switches - b.switches) / IDLE_S, ticks: t.ticks - b.ticks };
-    }).sort((a, b) => b.perSecond - a.perSecond);
-    const total = rows.reduce((sum, r) => sum + r.perSecond, 0);
-    const ticks = rows.reduce((sum, r) => sum + r.ticks, 0);
-    console.log(`host at rest, every window hidden, ${IDLE_S} s: ${total.toFixed(2)} context ` +
-                `switches/s over ${rows.length} threads, CPU ${ticks} ticks`);
-    for (const r of rows.filter((x) => x.perSecond > 0))
-      console.log(`  ${pad(r.name, 20)} ${r.perSecond.toFixed(2)}/s  ${r.ticks} ticks`);
-  } finally {
-    if (run) await stop(run.child);
-    trayer.kill();
-    home.cleanup();
-  }
-}
-
 function hasChromium() {
   try {
     execFileSync("chromium", ["--version"], { stdio: "ignore" });
@@ -180,7 +138,7 @@ try {
   const versus = (b) => [b.name, ...(chromium ? [chromium.name] : [])];
   printRatios(med, host.name, versus(bare));
   if (otherRows.length) printRatios(med, otherRows[0].name, versus(otherRows[1]));
-  await idleHost();
+  printAtRest(await hostAtRest({ host: HOST, probe: PROBE, windows: [30, 30] }));
 } finally {
   server.close();
 }
