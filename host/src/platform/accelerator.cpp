@@ -118,4 +118,13 @@ Result<Accelerator> parse_accelerator(std::string_view text) {
   return out;
 }
 
+std::string shortcut_trigger(const Accelerator& accelerator) {
+  std::string trigger;
+  if (accelerator.control) trigger += "CTRL+";
+  if (accelerator.alt) trigger += "ALT+";
+  if (accelerator.shift) trigger += "SHIFT+";
+  if (accelerator.super) trigger += "LOGO+";
+  return trigger + accelerator.key;
+}
+
 }  // namespace tovira::platform

@@ -22,4 +22,8 @@ struct Accelerator {
 // here). Anything else, "Ctrl+", "Shift" or "Ctrl+Shift+Foo" among them, is an error.
 Result<Accelerator> parse_accelerator(std::string_view text);
 
+// The accelerator as a trigger of the freedesktop shortcuts convention, which the desktop
+// portal takes: upper-case modifier names and the keysym name, such as "CTRL+SHIFT+space".
+std::string shortcut_trigger(const Accelerator& accelerator);
+
 }  // namespace tovira::platform

@@ -75,6 +75,24 @@ TEST(Accelerator, ParsesShortcutTexts) {
   }
 }
 
+TEST(Accelerator, GivesTheDesktopPortalsTriggerText) {
+  struct Case {
+    const char* text;
+    const char* trigger;
+  } cases[] = {
+      {"CommandOrControl+Shift+Space", "CTRL+SHIFT+space"},
+      {"Shift+Ctrl+K", "CTRL+SHIFT+k"},
+      {"Super+Alt+PageDown", "ALT+LOGO+Page_Down"},
+      {"Control++", "CTRL+plus"},
+      {"F5", "F5"},
+  };
+  for (const auto& c : cases) {
+    auto parsed = parse_accelerator(c.text);
+    ASSERT_TRUE(parsed) << c.text;
+    EXPECT_EQ(shortcut_trigger(*parsed), c.trigger) << c.text;
+  }
+}
+
 TEST(LaunchMessage, RoundTripsAndRefusesOtherShapes) {
   LaunchMessage sent{{"/usr/bin/tovira", "--autostart", "ção"}, "/home/u"};
   auto back = decode_launch_message(encode_launch_message(sent));

@@ -7,37 +7,38 @@
 #include <memory>
 
 #include "foreign_key_grab.hpp"
+#include "gtk/webkit_fixture.hpp"
 #include "platform/fake/fake_backend.hpp"
+#include "platform/gtk/portal_shortcuts.hpp"
+#include "platform/gtk/session_shortcuts.hpp"
 #include "platform/gtk/x11_shortcuts.hpp"
 #include "platform/gtk/x11_support.hpp"
+#include "portal_stack.hpp"
 
 namespace tovira::platform::gtk::testing {
 namespace {
 
 using tovira::testing::ForeignKeyGrab;
-
-// Runs the main loop until `done` holds or `guard` has passed; whether it holds.
-bool spin_until(const std::function<bool()>& done, std::chrono::milliseconds guard) {
-  auto give_up = std::chrono::steady_clock::now() + guard;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > give_up) return false;
-    if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(1000);
-  }
-  return true;
-}
+using tovira::testing::PortalStack;
 
 // One global shortcut service under test, with a way to have another application hold keys.
 struct Subject {
   std::unique_ptr<GlobalShortcuts> service;
-  std::shared_ptr<fake::FakeWorld> world;  // the fake's only
+  std::shared_ptr<fake::FakeWorld> world;   // the fake's only
   std::unique_ptr<ForeignKeyGrab> foreign;  // the X11 service's only
+  std::unique_ptr<PortalStack> portal;      // the portal service's only
 
   // Another application takes Ctrl+Shift+K (no lock keys), or lets it go.
   void hold_ctrl_shift_k(bool hold) {
     if (world) {
       std::lock_guard lk(world->mutex);
-      world->taken_shortcuts = hold ? std::set<std::string>{"Ctrl+Shift+K"}
-                                    : std::set<std::string>{};
+      world->taken_shortcuts =
+          hold ? std::set<std::string>{"Ctrl+Shift+K"} : std::set<std::string>{};
+      return;
+    }
+    if (portal) {  // the compositor leaves the keys out of the binding
+      portal->standin->set_unbindable(hold ? std::set<std::string>{"CTRL+SHIFT+k"}
+                                           : std::set<std::string>{});
       return;
     }
     foreign = hold ? std::make_unique<ForeignKeyGrab>("ctrl+shift", "k") : nullptr;
@@ -45,19 +46,40 @@ struct Subject {
       ASSERT_TRUE(foreign->held());
     }
   }
+  // What a registration of `text` that another application's keys stop says.
+  std::string taken_error(const std::string& text) const {
+    if (portal) return "the desktop portal did not bind the shortcut " + text;
+    return "the shortcut " + text + " is taken by another application";
+  }
 };
 
-// The same cases against the fake and the real service, so that they cannot drift apart.
+// The same cases against the fake and the real services, so that they cannot drift apart:
+// X11 key grabs, the same chosen for an X11 display by the session's route, and the desktop
+// portal (its real frontend with a stand-in backend).
 class ShortcutsContract : public ::testing::TestWithParam<std::string> {
  protected:
   void SetUp() override {
     if (GetParam() == "fake") {
       subject_.world = std::make_shared<fake::FakeWorld>();
       subject_.service = std::move(fake::make_fake_backend(subject_.world).shortcuts);
+    } else if (GetParam() == "portal") {
+      if (!g_file_test(tovira::testing::PortalBus::kFrontend, G_FILE_TEST_IS_EXECUTABLE))
+        GTEST_SKIP() << "no xdg-desktop-portal";
+      subject_.portal = std::make_unique<PortalStack>();
+      ASSERT_TRUE(subject_.portal->ready);
+      subject_.service = std::make_unique<PortalShortcuts>(
+          PortalShortcuts::Options{.bus_address = subject_.portal->bus.address()});
     } else {
       if (!gtk_init_check(nullptr, nullptr) || !is_x11_display(gdk_display_get_default()))
         GTEST_SKIP() << "no X11 display";
-      subject_.service = std::make_unique<X11Shortcuts>();
+      if (GetParam() == "session") {
+        auto session = std::make_unique<SessionShortcuts>();
+        ASSERT_TRUE(session->initialize());
+        ASSERT_EQ(session->route(), ShortcutRoute::KeyGrabs);
+        subject_.service = std::move(session);
+      } else {
+        subject_.service = std::make_unique<X11Shortcuts>();
+      }
     }
     ASSERT_TRUE(subject_.service->initialize());
   }
@@ -83,7 +105,7 @@ TEST_P(ShortcutsContract, KeysHeldByAnotherApplicationAreRefusedUntilReleased) {
   subject_.hold_ctrl_shift_k(true);
   auto refused = service().register_shortcut("CommandOrControl+Shift+K");
   ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error(), "the shortcut CommandOrControl+Shift+K is taken by another application");
+  EXPECT_EQ(refused.error(), subject_.taken_error("CommandOrControl+Shift+K"));
   EXPECT_FALSE(service().unregister_shortcut("CommandOrControl+Shift+K")) << "nothing was kept";
   subject_.hold_ctrl_shift_k(false);
   EXPECT_TRUE(service().register_shortcut("CommandOrControl+Shift+K"));
@@ -98,7 +120,8 @@ TEST_P(ShortcutsContract, SpellingsOfTheSameKeysAreRegisteredApart) {
   EXPECT_TRUE(service().unregister_shortcut("CommandOrControl+Shift+J"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, ShortcutsContract, ::testing::Values("fake", "x11"),
+INSTANTIATE_TEST_SUITE_P(Backends, ShortcutsContract,
+                         ::testing::Values("fake", "x11", "session", "portal"),
                          [](const auto& info) { return info.param; });
 
 // What the user's keys do to the real service's grabs.
@@ -133,7 +156,8 @@ class X11ShortcutKeys : public ::testing::Test {
 
 TEST_F(X11ShortcutKeys, PressAndReleaseAreReportedWhateverTheLockKeys) {
   ASSERT_TRUE(shortcuts_.register_shortcut("CommandOrControl+Shift+K"));
-  const std::vector<std::string> once{"CommandOrControl+Shift+K down", "CommandOrControl+Shift+K up"};
+  const std::vector<std::string> once{"CommandOrControl+Shift+K down",
+                                      "CommandOrControl+Shift+K up"};
   EXPECT_EQ(press("key ctrl+shift+k"), once);
   for (const char* lock : {"Num_Lock", "Caps_Lock"}) {
     ASSERT_EQ(std::system((std::string("xdotool key ") + lock).c_str()), 0);  // on

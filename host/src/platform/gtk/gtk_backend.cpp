@@ -11,7 +11,7 @@
 #include "platform/gtk/gtk_process.hpp"
 #include "platform/gtk/gtk_window_state.hpp"
 #include "platform/gtk/json_settings_store.hpp"
-#include "platform/gtk/x11_shortcuts.hpp"
+#include "platform/gtk/session_shortcuts.hpp"
 #include "platform/gtk/secret_credential_store.hpp"
 #include "platform/gtk/unix_single_instance.hpp"
 #include "platform/gtk/xdg_autostart.hpp"
@@ -67,7 +67,7 @@ Backend make_gtk_backend(const BackendOptions& given) {
   backend.opener = std::make_unique<GioOpener>();
   backend.updater = std::make_unique<CoreUpdaterService>();
   backend.window_state = std::move(window_state);
-  backend.shortcuts = std::make_unique<X11Shortcuts>();
+  backend.shortcuts = std::make_unique<SessionShortcuts>();
   backend.single_instance = std::make_unique<UnixSingleInstance>();
   backend.credentials = make_secret_credential_store();
   return backend;
