@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "dbus_test_bus.hpp"
+
 namespace tovira::testing {
 namespace {
 
@@ -49,17 +51,12 @@ PortalBus::PortalBus() {
   daemon_ = g_subprocess_new(G_SUBPROCESS_FLAGS_STDERR_SILENCE, nullptr, "dbus-daemon", "--nofork",
                              config_arg.c_str(), nullptr);
   if (!daemon_) return;
-  auto flags = static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                                 G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION);
   auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (!bus_ && std::chrono::steady_clock::now() < give_up) {
-    bus_ =
-        g_dbus_connection_new_for_address_sync(address.c_str(), flags, nullptr, nullptr, nullptr);
+    bus_ = connect_bus(address.c_str());
     if (!bus_) g_usleep(10000);
   }
-  if (!bus_) return;
-  g_dbus_connection_set_exit_on_close(bus_, FALSE);
-  address_ = address;
+  if (bus_) address_ = address;
 }
 
 bool PortalBus::start_frontend(const std::string& desktop) {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "gtk/webkit_fixture.hpp"
 #include "platform/gtk/portal_shortcuts.hpp"
 #include "portal_stack.hpp"
+#include "shortcut_events.hpp"
 
 namespace tovira::platform::gtk::testing {
 namespace {
@@ -30,9 +30,7 @@ class PortalShortcutKeys : public ::testing::Test {
     ASSERT_TRUE(stack_->ready);
     shortcuts_ = std::make_unique<PortalShortcuts>(
         PortalShortcuts::Options{.bus_address = stack_->bus.address()});
-    shortcuts_->set_handler([this](std::string_view text, ShortcutEvent event) {
-      seen_.push_back(std::string(text) + (event == ShortcutEvent::Pressed ? " down" : " up"));
-    });
+    shortcuts_->set_handler(record_into(seen_));
     ASSERT_TRUE(shortcuts_->register_shortcut(kSentinel));
   }
   PortalShortcutsStandin& standin() { return *stack_->standin; }
@@ -44,12 +42,7 @@ class PortalShortcutKeys : public ::testing::Test {
     for (const auto& [id, pressed] : signals) standin().send(id, pressed);
     EXPECT_TRUE(standin().send(kSentinelId, true));
     EXPECT_TRUE(standin().send(kSentinelId, false));
-    const std::string sentinel_up = std::string(kSentinel) + " up";
-    spin_until([&] { return !seen_.empty() && seen_.back() == sentinel_up; },
-               std::chrono::seconds(10));
-    EXPECT_GE(seen_.size(), 2u) << "the sentinel did not arrive";
-    if (seen_.size() >= 2) seen_.resize(seen_.size() - 2);
-    return seen_;
+    return events_before_sentinel(seen_, kSentinel);
   }
   // The sessions the stand-in holds open, once `count` are (a session closes after the call
   // that replaced it has returned).

@@ -2,6 +2,8 @@
 
 #include <fstream>
 
+#include "dbus_test_bus.hpp"
+
 namespace tovira::testing {
 namespace {
 
@@ -95,24 +97,12 @@ void PortalShortcutsStandin::run() {
   context_ = g_main_context_new();
   g_main_context_push_thread_default(context_);
   loop_ = g_main_loop_new(context_, FALSE);
-  auto flags = static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                                 G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION);
-  bus_ = g_dbus_connection_new_for_address_sync(address_.c_str(), flags, nullptr, nullptr, nullptr);
+  bus_ = connect_bus(address_.c_str());
   node_ = g_dbus_node_info_new_for_xml(kIntrospection, nullptr);
   if (bus_) {
-    g_dbus_connection_set_exit_on_close(bus_, FALSE);
     registration_ = g_dbus_connection_register_object(bus_, kPath, node_->interfaces[0], &kVtable,
                                                       this, nullptr, nullptr);
-    GVariant* reply = g_dbus_connection_call_sync(
-        bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-        "RequestName", g_variant_new("(su)", kBusName, 4u), G_VARIANT_TYPE("(u)"),
-        G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
-    if (reply) {
-      guint32 result = 0;
-      g_variant_get(reply, "(u)", &result);
-      owned_ = result == 1;
-      g_variant_unref(reply);
-    }
+    owned_ = own_name(bus_, kBusName);
   }
   {
     std::lock_guard lock(mutex_);
@@ -138,15 +128,7 @@ void PortalShortcutsStandin::run() {
 }
 
 PortalShortcutsStandin::~PortalShortcutsStandin() {
-  if (owned_) {
-    g_main_context_invoke(
-        context_,
-        [](gpointer loop) -> gboolean {
-          g_main_loop_quit(static_cast<GMainLoop*>(loop));
-          return G_SOURCE_REMOVE;
-        },
-        loop_);
-  }
+  if (owned_) quit_from_elsewhere(context_, loop_);
   thread_.join();
 }
 

@@ -7,13 +7,13 @@
 #include <memory>
 
 #include "foreign_key_grab.hpp"
-#include "gtk/webkit_fixture.hpp"
 #include "platform/fake/fake_backend.hpp"
 #include "platform/gtk/portal_shortcuts.hpp"
 #include "platform/gtk/session_shortcuts.hpp"
 #include "platform/gtk/x11_shortcuts.hpp"
 #include "platform/gtk/x11_support.hpp"
 #include "portal_stack.hpp"
+#include "shortcut_events.hpp"
 
 namespace tovira::platform::gtk::testing {
 namespace {
@@ -132,9 +132,7 @@ class X11ShortcutKeys : public ::testing::Test {
       GTEST_SKIP() << "no X11 display";
     if (std::system("command -v xdotool >/dev/null") != 0) GTEST_SKIP() << "no xdotool";
     ASSERT_TRUE(shortcuts_.initialize());
-    shortcuts_.set_handler([this](std::string_view text, ShortcutEvent event) {
-      seen_.push_back(std::string(text) + (event == ShortcutEvent::Pressed ? " down" : " up"));
-    });
+    shortcuts_.set_handler(record_into(seen_));
     ASSERT_TRUE(shortcuts_.register_shortcut(kSentinel));
   }
   // Does the xdotool `actions` as the user would, then presses the sentinel shortcut; gives
@@ -142,12 +140,7 @@ class X11ShortcutKeys : public ::testing::Test {
   std::vector<std::string> press(const std::string& actions) {
     seen_.clear();
     EXPECT_EQ(std::system(("xdotool " + actions + " key ctrl+shift+F12").c_str()), 0);
-    const std::string sentinel_up = std::string(kSentinel) + " up";
-    spin_until([&] { return !seen_.empty() && seen_.back() == sentinel_up; },
-               std::chrono::seconds(10));
-    EXPECT_GE(seen_.size(), 2u) << "the sentinel did not arrive";
-    if (seen_.size() >= 2) seen_.resize(seen_.size() - 2);
-    return seen_;
+    return events_before_sentinel(seen_, kSentinel);
   }
   static constexpr const char* kSentinel = "Ctrl+Shift+F12";
   X11Shortcuts shortcuts_;

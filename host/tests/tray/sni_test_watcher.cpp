@@ -4,6 +4,8 @@
 #include <chrono>
 #include <memory>
 
+#include "dbus_test_bus.hpp"
+
 namespace tovira::testing {
 namespace {
 
@@ -38,14 +40,7 @@ const GDBusInterfaceVTable kVtable{method_call, get_property, nullptr, {}};
 }  // namespace
 
 GDBusConnection* connect_session_bus() {
-  const char* address = g_getenv("DBUS_SESSION_BUS_ADDRESS");
-  if (!address || !*address) return nullptr;
-  auto flags = static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                                 G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION);
-  GDBusConnection* bus =
-      g_dbus_connection_new_for_address_sync(address, flags, nullptr, nullptr, nullptr);
-  if (bus) g_dbus_connection_set_exit_on_close(bus, FALSE);
-  return bus;
+  return connect_bus(g_getenv("DBUS_SESSION_BUS_ADDRESS"));
 }
 
 SniTestWatcher::SniTestWatcher(Options options) : options_(std::move(options)) {
@@ -64,16 +59,7 @@ void SniTestWatcher::run() {
     registration_ = g_dbus_connection_register_object(
         bus_, "/StatusNotifierWatcher", node->interfaces[0], &kVtable, this, nullptr, nullptr);
     g_dbus_node_info_unref(node);
-    GVariant* reply = g_dbus_connection_call_sync(
-        bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-        "RequestName", g_variant_new("(su)", kName, 4u), G_VARIANT_TYPE("(u)"),
-        G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
-    if (reply) {
-      guint32 result = 0;
-      g_variant_get(reply, "(u)", &result);
-      owned_ = result == 1;
-      g_variant_unref(reply);
-    }
+    owned_ = own_name(bus_, kName);
   }
   {
     std::lock_guard lock(mutex_);
@@ -92,15 +78,7 @@ void SniTestWatcher::run() {
 }
 
 SniTestWatcher::~SniTestWatcher() {
-  if (owned_) {
-    g_main_context_invoke(
-        context_,
-        [](gpointer loop) -> gboolean {
-          g_main_loop_quit(static_cast<GMainLoop*>(loop));
-          return G_SOURCE_REMOVE;
-        },
-        loop_);
-  }
+  if (owned_) quit_from_elsewhere(context_, loop_);
   thread_.join();
 }
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "gtk/webkit_fixture.hpp"
 #include "platform/gtk/session_shortcuts.hpp"
 #include "portal_stack.hpp"
+#include "shortcut_events.hpp"
 #include "weston_display.hpp"
 
 namespace tovira::platform::gtk::testing {
@@ -57,9 +57,7 @@ TEST_F(WaylandSession, ShortcutsGoThroughTheDesktopPortal) {
   ASSERT_TRUE(portal.ready);
   auto shortcuts = session_shortcuts(portal.bus);
   std::vector<std::string> seen;
-  shortcuts->set_handler([&](std::string_view text, ShortcutEvent event) {
-    seen.push_back(std::string(text) + (event == ShortcutEvent::Pressed ? " down" : " up"));
-  });
+  shortcuts->set_handler(record_into(seen));
   ASSERT_TRUE(shortcuts->register_shortcut("CommandOrControl+Shift+Space"));
   ASSERT_TRUE(portal.standin->send("CTRL+SHIFT+space", true));
   ASSERT_TRUE(portal.standin->send("CTRL+SHIFT+space", false));
