@@ -189,9 +189,9 @@ Result<PortalShortcuts::VariantPtr> PortalShortcuts::request(const char* method,
     g_main_context_pop_thread_default(context);
     return id;
   };
-  // Subscribed before the call: the answer may come before the call returns.
+  // Subscribed before the call, as the answer may come before the call returns: the match
+  // rule reaches the bus first, since both go out in order on one connection.
   std::string path = request_path(g_dbus_connection_get_unique_name(bus_), token);
-  // The bus gets the match rule before the call: both go out in order on one connection.
   guint match = subscribe(path);
   GError* error = nullptr;
   GVariant* reply = g_dbus_connection_call_sync(

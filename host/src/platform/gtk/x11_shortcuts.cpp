@@ -20,8 +20,7 @@ namespace tovira::platform::gtk {
 namespace {
 
 constexpr const char* kNoX11 =
-    "global shortcuts need an X11 display; this session has none (a Wayland session without a "
-    "global shortcuts portal)";
+    "global shortcuts through key grabs need an X11 display; this session has none";
 
 #ifdef GDK_WINDOWING_X11
 
@@ -149,8 +148,7 @@ Status X11Shortcuts::register_shortcut(std::string_view text) {
     return g.keycode == c->keycode && g.modifiers == c->modifiers;
   });
   if (same != grabs_.end()) {  // already grabbed: another name for the same keys
-    if (std::ranges::find(same->texts, text) == same->texts.end())
-      same->texts.emplace_back(text);
+    if (std::ranges::find(same->texts, text) == same->texts.end()) same->texts.emplace_back(text);
     return {};
   }
   if (int error = grab_states(display_, GDK_WINDOW_XID(root_), *c); error != 0) {

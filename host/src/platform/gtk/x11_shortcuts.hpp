@@ -14,7 +14,8 @@ namespace tovira::platform::gtk {
 // whichever of them is on; a grab that the X server refuses because another client holds the
 // combination is a registration failure, trapped rather than fatal. Texts that name the same
 // keys share one grab. Presses and releases are reported; a held key's repeats are not.
-// Without an X11 display (a Wayland session) every registration fails.
+// Without an X11 display every registration fails (SessionShortcuts asks the desktop portal
+// there instead).
 // Main thread only: the grabs go through the toolkit's display connection.
 class X11Shortcuts : public GlobalShortcuts {
  public:
