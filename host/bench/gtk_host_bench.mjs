@@ -114,9 +114,14 @@ function assertNoBenchEntry() {
     if (program.includes(mark)) throw new Error(`${HOST_BIN} carries the bench entry (${mark})`);
 }
 
-async function pageInvokeMs() {
+// A cheap main-thread command. (The run time's commands all do real work: desktop_auth_session,
+// signed out, asks the credential store on every call.)
+const PAGE_COMMAND = "take_pending_desktop_document";
+
+async function pageInvokeMs(command) {
   const home = freshHome();
-  const child = spawn(INVOKE_BENCH, [], { env: home.env, stdio: ["ignore", "pipe", "ignore"] });
+  const env = { ...home.env, TOVIRA_BENCH_INVOKE_COMMAND: command };
+  const child = spawn(INVOKE_BENCH, [], { env, stdio: ["ignore", "pipe", "ignore"] });
   try {
     let out = "";
     const line = await new Promise((resolve, reject) => {
@@ -129,7 +134,8 @@ async function pageInvokeMs() {
         resolve(found[1]);
       });
     });
-    const { clock, times: unsorted } = JSON.parse(line);
+    const { clock, times: unsorted, error } = JSON.parse(line);
+    if (error) throw new Error(`the page's invoke loop failed: ${error}`);
     if (clock !== "extension") throw new Error(`the page timed with ${clock}, not the fine clock`);
     const times = unsorted.sort((a, b) => a - b);
     return { p50: quantile(times, 0.5), p99: quantile(times, 0.99), max: times.at(-1), calls: times.length };
@@ -195,7 +201,7 @@ for (let i = 0; i < RUNS; i++) {
 }
 assertNoBenchEntry();
 const pageInvokes = [];
-for (let i = 0; i < RUNS; i++) pageInvokes.push(await pageInvokeMs());
+for (let i = 0; i < RUNS; i++) pageInvokes.push(await pageInvokeMs(PAGE_COMMAND));
 const memory = await memoryMb();
 const withTray = await memoryMb({ tray: true });
 const shortcut = await shortcutMs(Number(process.env.TOVIRA_BENCH_SHORTCUT_RUNS ?? 25));
@@ -209,6 +215,7 @@ console.log(`gtk host: PSS host + web processes     ${fmt(memory.pss)} MB`);
 console.log(`gtk host: stripped binary              ${fmt(strippedMb(), 2)} MB`);
 console.log(`gtk host: invoke round trip (main)     ${fmt(median(invokes), 0)} µs (WebDriver session; 1000 calls: median of 20 batches of 50)`);
 const each = (key) => pageInvokes.map((r) => fmt(r[key], 3)).join(", ");
-console.log(`gtk host: invoke round trip in the page, no automation: p50 ${fmt(median(pageInvokes.map((r) => r.p50)), 3)} ms, p99 ${fmt(median(pageInvokes.map((r) => r.p99)), 3)} ms, max ${fmt(median(pageInvokes.map((r) => r.max)), 2)} ms (medians of ${RUNS} runs of ${pageInvokes[0].calls} calls; p50 ${each("p50")}; p99 ${each("p99")}; the program itself carries no bench entry)`);
+const mid = (key, d) => fmt(median(pageInvokes.map((r) => r[key])), d);
+console.log(`gtk host: invoke round trip in the page, no automation (${PAGE_COMMAND}): p50 ${mid("p50", 3)} ms, p99 ${mid("p99", 3)} ms, max ${mid("max", 2)} ms (medians of ${RUNS} runs of ${pageInvokes[0].calls} calls; p50 ${each("p50")}; p99 ${each("p99")}; the program itself carries no bench entry)`);
 console.log(`gtk host: shortcut press -> quick search shown ${fmt(median(shortcut))} ms (median of ${shortcut.length}; min ${fmt(Math.min(...shortcut))}, max ${fmt(Math.max(...shortcut))}; XTEST press to MapNotify)`);
 console.log(`gtk host: PSS added by a sticky note   ${fmt(notePss[1] - notePss[0])} MB (first note), ${fmt((notePss[2] - notePss[0]) / 4)} MB each of 4 (PSS ${notePss.map((p) => fmt(p, 0)).join(" / ")} MB with 0 / 1 / 4 notes)`);

@@ -1,11 +1,14 @@
 // The page-side invoke round trip, linked only into the bench build of the program
 // (bench/tovira-desktop-invoke-bench). Once the main page has its desktop bridge, a loop in the
-// page calls a cheap main-thread command through the bridge, as the web client does, and times
+// page calls a cheap command through the bridge, as the web client does, and times
 // each call with the microsecond clock that the bench's web process extension
 // (invoke_clock_extension.c) adds to the page, or else with performance.now(), whose step
 // WebKit coarsens to 1 ms (the step is measured and reported). One line goes to stdout:
 //   invoke-bench {"clock":"extension"|"performance.now","step":ms,"times":[ms, ...]}
+// or, when a call fails, invoke-bench {"error":"..."}.
 // The program then keeps running until it is ended (SIGTERM), like the real one.
+// TOVIRA_BENCH_INVOKE_COMMAND names the command: take_pending_desktop_document (the default; runs
+// on the main thread) or e.g. desktop_auth_session (a task on the run time).
 #include "invoke_page_bench.hpp"
 
 #include <webkit2/webkit2.h>
@@ -28,15 +31,24 @@ constexpr const char* kLoop = R"JS(
     if (now > last) step = now - last;
   }
   await new Promise((resolve) => setTimeout(resolve, settle));
-  for (let i = 0; i < warmup; i++) await host.invoke("take_pending_desktop_document", {});
   const times = new Array(calls);
-  for (let i = 0; i < calls; i++) {
-    const start = clock();
-    await host.invoke("take_pending_desktop_document", {});
-    times[i] = Math.round((clock() - start) * 1000) / 1000;
+  try {
+    for (let i = 0; i < warmup; i++) await host.invoke(command, {});
+    for (let i = 0; i < calls; i++) {
+      const start = clock();
+      await host.invoke(command, {});
+      times[i] = Math.round((clock() - start) * 1000) / 1000;
+    }
+  } catch (error) {
+    return JSON.stringify({ error: `${command}: ${error}` });
   }
   return JSON.stringify({ clock: fine ? "extension" : "performance.now", step, times });
 )JS";
+
+const char* env_text(const char* name, const char* fallback) {
+  const char* text = std::getenv(name);
+  return text ? text : fallback;
+}
 
 int env_count(const char* name, int fallback) {
   const char* text = std::getenv(name);
@@ -84,6 +96,8 @@ gboolean try_run(gpointer) {
   g_variant_dict_insert(&args, "settle", "i", env_count("TOVIRA_BENCH_INVOKE_SETTLE_MS", 1000));
   g_variant_dict_insert(&args, "warmup", "i", env_count("TOVIRA_BENCH_INVOKE_WARMUP", 500));
   g_variant_dict_insert(&args, "calls", "i", env_count("TOVIRA_BENCH_INVOKE_CALLS", 3000));
+  g_variant_dict_insert(&args, "command", "s",
+                        env_text("TOVIRA_BENCH_INVOKE_COMMAND", "take_pending_desktop_document"));
   webkit_web_view_call_async_javascript_function(view, kLoop, -1, g_variant_dict_end(&args),
                                                  nullptr, nullptr, nullptr, finished, nullptr);
   return G_SOURCE_REMOVE;
