@@ -103,8 +103,6 @@ gboolean try_run(gpointer) {
   return G_SOURCE_REMOVE;
 }
 
-}  // namespace
-
 // Every web context of the program loads the clock extension into its web processes.
 gboolean on_initialize_web_extensions(GSignalInvocationHint*, guint, const GValue* params,
                                       gpointer) {
@@ -112,6 +110,8 @@ gboolean on_initialize_web_extensions(GSignalInvocationHint*, guint, const GValu
   webkit_web_context_set_web_extensions_directory(context, TOVIRA_INVOKE_CLOCK_DIR);
   return TRUE;
 }
+
+}  // namespace
 
 void start_invoke_page_bench() {
   g_type_class_unref(g_type_class_ref(WEBKIT_TYPE_WEB_CONTEXT));
