@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -43,6 +44,9 @@ class Framework {
   virtual Status unminimize(std::string_view label) = 0;
   virtual Status focus(std::string_view label) = 0;
   virtual Status destroy(std::string_view label) = 0;
+  // Starts loading the page of a window made with `load_when_asked`; does nothing more once its
+  // page has started loading.
+  virtual Status load_page(std::string_view label) = 0;
   virtual Status set_title(std::string_view label, std::string_view title) = 0;
   virtual Result<bool> is_visible(std::string_view label) = 0;
   virtual Result<bool> is_focused(std::string_view label) = 0;
@@ -73,6 +77,9 @@ class Framework {
   // call. False once the loop has ended: the task is destroyed on the caller's thread and never
   // runs, so a caller that waits for it must not wait then.
   virtual bool post_to_main(std::function<void()> task) = 0;
+  // Queues `task` for the main thread once `delay` has passed (main thread only). Dropped, never
+  // run, when the loop has ended by then.
+  virtual void post_to_main_after(std::chrono::milliseconds delay, std::function<void()> task) = 0;
 
   virtual void set_invoke_handler(InvokeHandler handler) = 0;
   virtual void set_window_event_handler(WindowEventHandler handler) = 0;

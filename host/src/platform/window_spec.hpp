@@ -30,6 +30,9 @@ struct WindowSpec {
   // Windows naming the same group may share one page process: lighter, but one hung page stalls
   // the whole group. Empty: a process of the window's own.
   std::string process_group;
+  // The page waits for Framework::load_page instead of starting to load with the window: for
+  // pages that another window's first paint should not have to share the machine with.
+  bool load_when_asked = false;
   // Runs on the main thread each time the window's page has finished loading (not when loading
   // starts), failed loads included.
   std::function<void()> on_page_loaded;

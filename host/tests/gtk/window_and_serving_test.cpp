@@ -87,6 +87,32 @@ TEST_F(WindowTest, PageLoadedHookRunsWhenTheLoadHasFinished) {
   EXPECT_EQ(seen, (std::vector<std::string>{"loaded", "loaded"}));
 }
 
+// A page made to wait starts loading when asked, once however often it is asked.
+TEST_F(WindowTest, PageWaitsUntilAskedToLoad) {
+  serve("/index.html", "text/html", "<title>x</title>");
+  int loads = 0;
+  WindowSpec spec{.label = "desktop-search", .page = "index.html", .visible = false};
+  spec.load_when_asked = true;
+  spec.on_page_loaded = [&] { ++loads; };
+  ASSERT_TRUE(framework_->create_window(spec));
+  WebKitWebView* view = framework_->webview("desktop-search");
+  // Turns of the loop pass (a delayed task runs), and still nothing has been asked of the view.
+  bool later = false;
+  framework_->post_to_main_after(std::chrono::milliseconds(300), [&] { later = true; });
+  ASSERT_TRUE(spin_until([&] { return later; }, std::chrono::seconds(10)));
+  EXPECT_EQ(webkit_web_view_get_uri(view), nullptr);
+  EXPECT_EQ(loads, 0);
+
+  ASSERT_TRUE(framework_->load_page("desktop-search"));
+  ASSERT_TRUE(spin_until([&] { return loads == 1; }, std::chrono::seconds(10)));
+  ASSERT_TRUE(framework_->load_page("desktop-search"));
+  later = false;
+  framework_->post_to_main_after(std::chrono::milliseconds(300), [&] { later = true; });
+  ASSERT_TRUE(spin_until([&] { return later; }, std::chrono::seconds(10)));
+  EXPECT_EQ(loads, 1) << "a second ask loads nothing again";
+  EXPECT_FALSE(framework_->load_page("missing"));
+}
+
 TEST_F(WindowTest, CloseRequestsGoThroughThePolicy) {
   serve("/index.html", "text/html", "<title>x</title>");
   WebKitWebView* view = open_window("sticky-a", "index.html");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -22,11 +23,11 @@ struct FakeWorld {
   std::vector<std::string> calls;
   // Operations that fail, e.g. "create_window", "emit"; "create_window <label>" for one label.
   std::set<std::string> failing;
-  std::map<std::string, int> fail_next;  // operations that fail this many more times, then work
-  bool tray_host = false;         // something can show a tray icon: create_tray succeeds
-  bool tray_present = false;      // a tray icon exists
-  bool secondary_instance = false;  // acquire() answers "another instance runs"
-  std::set<std::string> taken_shortcuts;       // held by another application (any spelling)
+  std::map<std::string, int> fail_next;   // operations that fail this many more times, then work
+  bool tray_host = false;                 // something can show a tray icon: create_tray succeeds
+  bool tray_present = false;              // a tray icon exists
+  bool secondary_instance = false;        // acquire() answers "another instance runs"
+  std::set<std::string> taken_shortcuts;  // held by another application (any spelling)
   std::vector<std::string> registered_shortcuts;  // by this program, in registration order
   // The global shortcut service's handler, to press and release a shortcut as the user would.
   std::function<void(std::string_view, ShortcutEvent)> shortcut_handler;
@@ -50,6 +51,7 @@ struct FakeWindow {
   bool visible = false;
   bool focused = false;
   bool minimized = false;
+  bool page_loading = false;  // its page has started loading
   std::vector<std::pair<std::string, Json>> events;
 };
 
@@ -71,6 +73,7 @@ class FakeFramework : public Framework {
   Status unminimize(std::string_view label) override;
   Status focus(std::string_view label) override;
   Status destroy(std::string_view label) override;
+  Status load_page(std::string_view label) override;
   Status set_title(std::string_view label, std::string_view title) override;
   Result<bool> is_visible(std::string_view label) override;
   Result<bool> is_focused(std::string_view label) override;
@@ -83,6 +86,8 @@ class FakeFramework : public Framework {
   void exit(int code) override;
   void close_windows_for_exit() override;
   bool post_to_main(std::function<void()> task) override;
+  // Kept until let_time_pass().
+  void post_to_main_after(std::chrono::milliseconds delay, std::function<void()> task) override;
   void set_invoke_handler(InvokeHandler handler) override;
   void set_window_event_handler(WindowEventHandler handler) override;
   int run(std::function<void()> on_ready) override;
@@ -93,10 +98,12 @@ class FakeFramework : public Framework {
   // Delivers any other window event (focus changes) to the window-event handler.
   void window_event(std::string_view label, WindowEvent event);
   void minimize(std::string_view label);
-  // The window's page has finished loading: runs its page-load hook.
+  // The window's page has finished loading: runs its page-load hook (when it had started).
   void finish_loading(std::string_view label);
   std::optional<FakeWindow> window(std::string_view label);
   void run_posted();
+  // Every delay asked of post_to_main_after is over: their tasks run, with what they post.
+  void let_time_pass();
   bool on_main_thread() const { return std::this_thread::get_id() == main_thread_; }
   // The tray icon as created, with its current menu; act on it as the user would.
   std::optional<TraySpec> tray();
@@ -111,7 +118,8 @@ class FakeFramework : public Framework {
   std::thread::id main_thread_ = std::this_thread::get_id();
   std::map<std::string, FakeWindow, std::less<>> windows_;
   std::vector<std::function<void()>> posted_;
-  std::optional<TraySpec> tray_;  // main thread only
+  std::vector<std::function<void()>> later_;  // main thread only
+  std::optional<TraySpec> tray_;              // main thread only
   InvokeHandler invoke_handler_;
   WindowEventHandler window_handler_;
 };

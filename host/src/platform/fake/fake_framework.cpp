@@ -49,7 +49,7 @@ Status FakeFramework::create_window(const WindowSpec& spec) {
   if (world_->fails("create_window") || world_->fails("create_window " + spec.label))
     return fail("could not create the window");
   if (windows_.contains(spec.label)) return fail("a window labelled " + spec.label + " exists");
-  FakeWindow w{spec, spec.visible, spec.visible && spec.focus, false, {}};
+  FakeWindow w{spec, spec.visible, spec.visible && spec.focus, false, !spec.load_when_asked, {}};
   windows_.emplace(spec.label, std::move(w));
   return {};
 }
@@ -74,6 +74,9 @@ Status FakeFramework::destroy(std::string_view label) {
   auto status = op("destroy", label, [](FakeWindow&) {});
   if (status) windows_.erase(windows_.find(label));
   return status;
+}
+Status FakeFramework::load_page(std::string_view label) {
+  return op("load_page", label, [](FakeWindow& w) { w.page_loading = true; });
 }
 Status FakeFramework::set_title(std::string_view label, std::string_view title) {
   return op("set_title", label, [&](FakeWindow& w) { w.spec.title = title; });
@@ -138,7 +141,9 @@ Status FakeFramework::set_tray_menu(std::string_view id, TrayMenu menu) {
   return {};
 }
 
-std::optional<TraySpec> FakeFramework::tray() { return tray_; }
+std::optional<TraySpec> FakeFramework::tray() {
+  return tray_;
+}
 
 void FakeFramework::choose_tray_item(std::string_view item_id) {
   if (tray_ && tray_->on_menu_item) tray_->on_menu_item(item_id);
@@ -173,6 +178,19 @@ void FakeFramework::set_invoke_handler(InvokeHandler handler) {
 void FakeFramework::set_window_event_handler(WindowEventHandler handler) {
   world_->record("framework.set_window_event_handler");
   window_handler_ = std::move(handler);
+}
+
+void FakeFramework::post_to_main_after(std::chrono::milliseconds delay,
+                                       std::function<void()> task) {
+  (void)delay;
+  later_.push_back(std::move(task));
+}
+
+void FakeFramework::let_time_pass() {
+  auto due = std::move(later_);
+  later_.clear();
+  for (auto& task : due) post_to_main(std::move(task));
+  run_posted();
 }
 
 void FakeFramework::run_posted() {
@@ -220,7 +238,9 @@ void FakeFramework::minimize(std::string_view label) {
 
 void FakeFramework::finish_loading(std::string_view label) {
   auto it = windows_.find(label);
-  if (it != windows_.end() && it->second.spec.on_page_loaded) it->second.spec.on_page_loaded();
+  // A page that never started loading cannot finish.
+  if (it != windows_.end() && it->second.page_loading && it->second.spec.on_page_loaded)
+    it->second.spec.on_page_loaded();
 }
 
 std::optional<FakeWindow> FakeFramework::window(std::string_view label) {

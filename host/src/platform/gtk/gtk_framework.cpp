@@ -103,7 +103,10 @@ Status GtkFramework::create_window(const WindowSpec& spec) {
     return fail("a window labelled " + spec.label + " already exists");
   }
   auto window = make_window(spec);
-  window->load(origin_.page_uri(spec.page));
+  if (spec.load_when_asked)
+    window->load_when_asked(origin_.page_uri(spec.page));
+  else
+    window->load(origin_.page_uri(spec.page));
   windows_.emplace(spec.label, std::move(window));
   return {};
 }
@@ -183,6 +186,7 @@ TOVIRA_WINDOW_OP(hide, hide)
 TOVIRA_WINDOW_OP(unminimize, unminimize)
 TOVIRA_WINDOW_OP(focus, focus)
 TOVIRA_WINDOW_OP(destroy, destroy)
+TOVIRA_WINDOW_OP(load_page, load_asked)
 #undef TOVIRA_WINDOW_OP
 
 Status GtkFramework::set_title(std::string_view label, std::string_view title) {
@@ -254,6 +258,22 @@ void GtkFramework::exit(int code) {
 
 bool GtkFramework::post_to_main(std::function<void()> task) {
   return main_->post(std::move(task));
+}
+
+// The timer hands the task to the main queue, which refuses it once the loop has ended.
+void GtkFramework::post_to_main_after(std::chrono::milliseconds delay, std::function<void()> task) {
+  struct Later {
+    std::weak_ptr<MainQueue> queue;
+    std::function<void()> task;
+  };
+  g_timeout_add_full(
+      G_PRIORITY_DEFAULT, static_cast<guint>(delay.count()),
+      [](gpointer data) -> gboolean {
+        auto* later = static_cast<Later*>(data);
+        if (auto queue = later->queue.lock()) queue->post(std::move(later->task));
+        return G_SOURCE_REMOVE;
+      },
+      new Later{main_, std::move(task)}, [](gpointer data) { delete static_cast<Later*>(data); });
 }
 
 void GtkFramework::set_invoke_handler(InvokeHandler handler) {

@@ -37,6 +37,7 @@ class GtkFramework : public Framework {
   Status unminimize(std::string_view label) override;
   Status focus(std::string_view label) override;
   Status destroy(std::string_view label) override;
+  Status load_page(std::string_view label) override;
   Status set_title(std::string_view label, std::string_view title) override;
   Result<bool> is_visible(std::string_view label) override;
   Result<bool> is_focused(std::string_view label) override;
@@ -49,6 +50,7 @@ class GtkFramework : public Framework {
   void exit(int code) override;
   void close_windows_for_exit() override;
   bool post_to_main(std::function<void()> task) override;
+  void post_to_main_after(std::chrono::milliseconds delay, std::function<void()> task) override;
   void set_invoke_handler(InvokeHandler handler) override;
   void set_window_event_handler(WindowEventHandler handler) override;
   int run(std::function<void()> on_ready) override;

@@ -1,6 +1,7 @@
 #include "platform/gtk/webview_window.hpp"
 
 #include <string_view>
+#include <utility>
 
 #include "platform/gtk/app_origin.hpp"
 #include "platform/gtk/x11_support.hpp"
@@ -105,7 +106,16 @@ void WebviewWindow::connect_signals() {
 }
 
 void WebviewWindow::load(const std::string& uri) {
+  waiting_uri_.reset();
   webkit_web_view_load_uri(view_, uri.c_str());
+}
+
+void WebviewWindow::load_when_asked(std::string uri) {
+  waiting_uri_ = std::move(uri);
+}
+
+void WebviewWindow::load_asked() {
+  if (auto uri = std::exchange(waiting_uri_, std::nullopt)) load(*uri);
 }
 
 void WebviewWindow::show() {

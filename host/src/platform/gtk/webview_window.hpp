@@ -52,6 +52,9 @@ class WebviewWindow {
   bool alive() const { return window_ != nullptr; }
 
   void load(const std::string& uri);
+  // Keeps `uri` for load_asked(), which starts loading it once.
+  void load_when_asked(std::string uri);
+  void load_asked();
   void show();
   void hide();
   void unminimize();
@@ -90,6 +93,7 @@ class WebviewWindow {
   bool maximizable_;
   bool title_follows_page_;
   std::function<void()> page_loaded_;
+  std::optional<std::string> waiting_uri_;  // the page that load_asked() starts
   WindowHooks hooks_;
   PageBridge bridge_;
   GtkWindow* window_ = nullptr;
