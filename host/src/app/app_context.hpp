@@ -9,6 +9,7 @@
 #include "app/application.hpp"
 #include "app/config.hpp"
 #include "app/dispatcher.hpp"
+#include "app/loads_after_main.hpp"
 #include "app/service_operations.hpp"
 #include "app/updater/updater.hpp"
 #include "assets/asset_table.hpp"
@@ -43,6 +44,7 @@ struct AppContext {
   std::optional<assets::AssetTable> assets;
   std::unique_ptr<Dispatcher> dispatcher;
   std::unique_ptr<ServiceOperations> services;
+  LoadsAfterMain loads_after_main;  // main thread only
   // Declared last, so destroyed first: even without shut_down no task outlives what it uses.
   support::Runtime runtime{2, 4};
 };

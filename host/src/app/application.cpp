@@ -160,11 +160,17 @@ bool shut_down(AppContext& app, std::chrono::milliseconds grace) {
 
 void on_ready(AppContext& app) {
   auto& fw = *app.backend.framework;
-  for (const auto& w : app.config->windows)
-    if (w.create_at_start)
-      if (auto s = fw.create_window(w.spec); !s)
-        std::cerr << "Could not create the Tovira window " << w.spec.label << ": " << s.error()
-                  << "\n";
+  for (const auto& w : app.config->windows) {
+    if (!w.create_at_start) continue;
+    auto spec = w.spec;
+    if (spec.label == kMainLabel)
+      spec.on_page_loaded = [&app, &fw, then = std::move(spec.on_page_loaded)] {
+        app.loads_after_main.release(fw);
+        if (then) then();
+      };
+    if (auto s = fw.create_window(spec); !s)
+      std::cerr << "Could not create the Tovira window " << spec.label << ": " << s.error() << "\n";
+  }
   desktop_setup(app);
 }
 

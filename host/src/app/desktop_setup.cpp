@@ -46,10 +46,17 @@ void desktop_setup(AppContext& app) {
   desktop::load_host_locale(*app.desktop_state, *app.backend.settings);
   desktop::register_search_shortcut_at_start(*app.desktop_state, shortcut_calls_on_main(app),
                                              *app.backend.settings);
-  if (auto created = create_search_window(fw); !created)
+  if (auto created = create_search_window(fw, PageLoad::AfterMain); !created)
     std::cerr << "Could not create the Tovira search window: " << created.error() << "\n";
+  else
+    app.loads_after_main.add(fw, std::string(kSearchLabel));
   create_tray_icon(app);
   restore_sticky_notes(app);
+  if (fw.window_exists(kMainLabel))
+    fw.post_to_main_after(kLoadsAfterMainFallback,
+                          [&app, &fw] { app.loads_after_main.release(fw); });
+  else
+    app.loads_after_main.release(fw);
   // Asked once here so that the first get_desktop_settings already has the answer.
   app.desktop_state->autostart_enabled.refresh(start_at_login(app));
   bool at_login = desktop::launched_at_login(app.launch.args);

@@ -27,11 +27,14 @@ platform::WindowSpec search_window_spec(platform::Framework& framework) {
   return s;
 }
 
-Status create_search_window(platform::Framework& framework) {
-  return framework.create_window(search_window_spec(framework));
+Status create_search_window(platform::Framework& framework, PageLoad load) {
+  auto spec = search_window_spec(framework);
+  spec.load_when_asked = load == PageLoad::AfterMain;
+  return framework.create_window(spec);
 }
 
 void show_search_window(platform::Framework& framework) {
+  (void)framework.load_page(kSearchLabel);  // shown before main's page finished loading
   (void)framework.show(kSearchLabel);
   (void)framework.unminimize(kSearchLabel);
   (void)framework.focus(kSearchLabel);

@@ -10,11 +10,14 @@ namespace tovira::app {
 // told "desktop:search-opened".
 platform::WindowSpec search_window_spec(platform::Framework& framework);
 
-// Creates it hidden (main thread).
-Status create_search_window(platform::Framework& framework);
+enum class PageLoad { Now, AfterMain };
 
-// Shows, un-minimises and focuses it, then tells its page "desktop:search-opened"; each
-// failure is ignored (main thread).
+// Creates it hidden (main thread). AfterMain: its page waits for load_page (LoadsAfterMain, or
+// the first show).
+Status create_search_window(platform::Framework& framework, PageLoad load = PageLoad::Now);
+
+// Starts its page loading if it still waits, shows, un-minimises and focuses it, then tells its
+// page "desktop:search-opened"; each failure is ignored (main thread).
 void show_search_window(platform::Framework& framework);
 
 // Shows the window, creating it first when it does not exist (main thread). Used by

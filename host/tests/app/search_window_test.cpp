@@ -42,6 +42,7 @@ TEST(QuickSearchWindow, CreatedHiddenAtStartAsDefined) {
 
 TEST(QuickSearchWindow, PageToldWhenItHasFinishedLoading) {
   testing::FakeApp fake;
+  fake.framework().finish_loading("main");  // its page starts loading after main's
   auto from = fake.world->log().size();
   fake.framework().finish_loading(kSearch);
   EXPECT_EQ(calls_since(*fake.world, from),
@@ -65,8 +66,8 @@ void PrintTo(const ToggleCase& c, std::ostream* os) {
 
 class Toggle : public ::testing::TestWithParam<ToggleCase> {};
 
-const std::vector<std::string> kShown{"show desktop-search", "unminimize desktop-search",
-                                      "focus desktop-search",
+const std::vector<std::string> kShown{"load_page desktop-search", "show desktop-search",
+                                      "unminimize desktop-search", "focus desktop-search",
                                       "emit desktop-search desktop:search-opened null"};
 
 TEST_P(Toggle, ShowsOrHidesByVisibilityAndFocus) {
@@ -107,8 +108,8 @@ TEST(Toggle, PressingTwiceHidesThenShowsAndTellsThePageAgain) {
   app::toggle_search_window(*fake.app);
   auto search = fw.window(kSearch);
   EXPECT_TRUE(search->visible && search->focused);
-  EXPECT_EQ(std::ranges::count(search->events, std::pair<std::string, Json>{
-                                                   "desktop:search-opened", nullptr}),
+  EXPECT_EQ(std::ranges::count(search->events,
+                               std::pair<std::string, Json>{"desktop:search-opened", nullptr}),
             2);
 }
 
@@ -128,8 +129,8 @@ TEST_F(WithoutSearchWindow, RacingRequestsCreateOneWindowThatEndsVisible) {
   EXPECT_FALSE(fw.window_exists(kSearch)) << "the requests do not wait for the creation";
   EXPECT_TRUE(fake.app->desktop_state->search_window_opening);
   fw.run_posted();
-  EXPECT_EQ(std::ranges::count(calls_since(*fake.world, from), "create_window desktop-search hidden"),
-            1);
+  EXPECT_EQ(
+      std::ranges::count(calls_since(*fake.world, from), "create_window desktop-search hidden"), 1);
   auto search = fw.window(kSearch);
   ASSERT_TRUE(search);
   EXPECT_TRUE(search->visible && search->focused);
@@ -144,7 +145,8 @@ TEST_F(WithoutSearchWindow, FailedCreationIsReportedAndTheNextRequestTriesAgain)
     testing::CapturedStderr err;
     app::toggle_search_window(*fake.app);
     fw.run_posted();
-    EXPECT_EQ(err.text(), "Could not create the Tovira search window: could not create the window\n");
+    EXPECT_EQ(err.text(),
+              "Could not create the Tovira search window: could not create the window\n");
   }
   EXPECT_FALSE(fake.app->desktop_state->search_window_opening);
   fake.world->failing.clear();

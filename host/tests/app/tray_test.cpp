@@ -73,8 +73,8 @@ INSTANTIATE_TEST_SUITE_P(
                                 "emit main desktop:create-sticky-note null"}},
                       // The quick search window was created hidden at start.
                       ItemCase{"tray-search",
-                               {"show desktop-search", "unminimize desktop-search",
-                                "focus desktop-search",
+                               {"load_page desktop-search", "show desktop-search",
+                                "unminimize desktop-search", "focus desktop-search",
                                 "emit desktop-search desktop:search-opened null"}},
                       ItemCase{"tray-quit", {"exit 0"}}, ItemCase{"tray-Quit", {}},
                       ItemCase{"tray-open ", {}}, ItemCase{"", {}}),
