@@ -1,7 +1,7 @@
 /* Watches the X display for the first window of one process and reports, on the monotonic
  * clock, when it was mapped and when its pixels first show rendered text.
  *
- *   paint_probe [--dump FILE.ppm] [--timeout-ms N]
+ *   paint_probe [--dump FILE.ppm] [--timeout-ms N] [--min-width PX]
  *
  * Prints {"ready":true} once it watches, then reads the process id from standard input, then
  * prints {"pid":P,"window":W,"mapped_ns":T} and {"text_ns":T} (or {"timeout":true}) and exits.
@@ -51,8 +51,9 @@ static long window_pid(Display* d, Window w) {
   return pid;
 }
 
-/* The first managed client window that belongs to `pid`, or 0. */
-static Window client_of(Display* d, long pid) {
+/* The first managed client window that belongs to `pid` and is at least `min_width` wide, or 0
+ * (a program's small side windows, such as restored notes, may be mapped before its main one). */
+static Window client_of(Display* d, long pid, int min_width) {
   Atom list_atom = XInternAtom(d, "_NET_CLIENT_LIST", False), type;
   int format;
   unsigned long n = 0, after;
@@ -62,7 +63,10 @@ static Window client_of(Display* d, long pid) {
                          &format, &n, &after, &data) == Success && data) {
     Window* clients = (Window*)data;
     for (unsigned long i = 0; i < n && !found; i++)
-      if (window_pid(d, clients[i]) == pid) found = clients[i];
+      if (window_pid(d, clients[i]) == pid) {
+        XWindowAttributes a;
+        if (XGetWindowAttributes(d, clients[i], &a) && a.width >= min_width) found = clients[i];
+      }
   }
   if (data) XFree(data);
   return found;
@@ -161,9 +165,11 @@ static XImage* grab(Display* d, Window w, Grab* g) {
 int main(int argc, char** argv) {
   const char* dump_path = NULL;
   long long timeout_ms = 60000;
+  int min_width = 0;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (!strcmp(argv[i], "--dump")) dump_path = argv[i + 1];
     if (!strcmp(argv[i], "--timeout-ms")) timeout_ms = atoll(argv[i + 1]);
+    if (!strcmp(argv[i], "--min-width")) min_width = atoi(argv[i + 1]);
   }
   Display* d = XOpenDisplay(NULL);
   if (!d) return fprintf(stderr, "paint_probe: no display\n"), 2;
@@ -193,7 +199,7 @@ int main(int argc, char** argv) {
       if (e.type == MapNotify && w && e.xmap.window == w && !mapped) mapped = now_ns();
       if (e.type == damage_event + XDamageNotify) grab_now = 1;
     }
-    if (!w && (w = client_of(d, pid))) {
+    if (!w && (w = client_of(d, pid, min_width))) {
       XSelectInput(d, w, StructureNotifyMask);
       XWindowAttributes a;
       if (XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable) mapped = now_ns();

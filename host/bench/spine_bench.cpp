@@ -1,10 +1,13 @@
 // Prints: the embedded asset table's stored and content sizes, Brotli decompression throughput
-// over the whole table, and the time to dispatch a main-thread command.
+// over the whole table, the time to serve each file of the main page's first load, and the time
+// to dispatch a main-thread command.
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <future>
+#include <regex>
+#include <string>
 #include <vector>
 
 #include "app/app_context.hpp"
@@ -32,6 +35,38 @@ static void table_figures() {
   std::printf("asset decompression: %.1f MB/s\n", rounds * content / seconds / 1e6);
 }
 
+template <class F>
+static double median_us(int rounds, F&& f) {
+  std::vector<double> samples;
+  for (int i = 0; i < rounds; ++i) {
+    auto start = Clock::now();
+    f();
+    samples.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+  }
+  std::ranges::sort(samples);
+  return samples[samples.size() / 2];
+}
+
+// What the main page asks for before its first paint: the page and the files it names.
+static void first_page_figures() {
+  assets::AssetTable table(assets::embedded_assets(), {});
+  auto page = table.serve("/index.html").body;
+  std::vector<std::string> paths{"/index.html"};
+  std::regex named(R"re("(/assets/[^"]+\.(?:js|css))")re");
+  for (std::sregex_iterator it(page.begin(), page.end(), named), end; it != end; ++it)
+    paths.push_back((*it)[1]);
+  double total = 0;
+  for (const auto& path : paths) {
+    auto* asset = table.resolve(path);
+    double serve = median_us(200, [&] { (void)table.serve(path); });
+    double decode = median_us(200, [&] { (void)assets::decompress(*asset); });
+    total += serve;
+    std::printf("  serve %-44s %7zu bytes  %8.1f us (of it decompression %8.1f us)\n", path.c_str(),
+                asset->size, serve, decode);
+  }
+  std::printf("main page's first-load files: %zu, served in %.1f us in all\n", paths.size(), total);
+}
+
 static void dispatch_figures() {
   auto world = std::make_shared<platform::fake::FakeWorld>();
   app::LaunchInfo launch{{"bench"}, "/", assets::embedded_assets(), false, ""};
@@ -54,5 +89,6 @@ static void dispatch_figures() {
 
 int main() {
   table_figures();
+  first_page_figures();
   dispatch_figures();
 }

@@ -30,8 +30,9 @@ async function withTimeout(promise, ms, what) {
 }
 
 // {child, mappedMs, textMs, stdout(): text so far}
-export async function startWatched(probeBin, command, args, env, { dump } = {}) {
-  const probe = spawn(probeBin, dump ? ["--dump", dump] : [], { stdio: ["pipe", "pipe", "inherit"] });
+export async function startWatched(probeBin, command, args, env, { dump, minWidth } = {}) {
+  const probeArgs = [...(dump ? ["--dump", dump] : []), ...(minWidth ? ["--min-width", String(minWidth)] : [])];
+  const probe = spawn(probeBin, probeArgs, { stdio: ["pipe", "pipe", "inherit"] });
   const next = lineReader(probe.stdout);
   await withTimeout(next(), 10000, "the paint probe");
   const t0 = process.hrtime.bigint();
