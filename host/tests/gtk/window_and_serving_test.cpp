@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -203,7 +205,7 @@ TEST_F(WindowTest, ClosingForAnInstallSavesGeometryLikeANormalExit) {
   EXPECT_EQ(next_run.restore("sticky-b"), (WindowGeometry{60, 70, 380, 260}));
 }
 
-// The web processes WebKit started for this test program (its direct children).
+// The live web processes WebKit started for this test program (its direct children).
 std::set<int> web_processes() {
   std::set<int> found;
   for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
@@ -218,7 +220,8 @@ std::set<int> web_processes() {
     std::istringstream rest(line.substr(close + 1));
     rest >> state >> parent;
     // The kernel cuts names to 15 characters: "WebKitWebProcess" reads "WebKitWebProces".
-    if (parent == getpid() && line.substr(open + 1, close - open - 1) == "WebKitWebProces")
+    if (parent == getpid() && state != 'Z' &&
+        line.substr(open + 1, close - open - 1) == "WebKitWebProces")
       found.insert(std::stoi(line.substr(0, open)));
   }
   return found;
@@ -257,6 +260,79 @@ TEST_F(WindowTest, WindowsOfOneProcessGroupShareAWebProcess) {
   ASSERT_TRUE(framework_->destroy("sticky-a"));
   ASSERT_TRUE(framework_->destroy("sticky-b"));
   EXPECT_EQ(open("sticky-b", "notes"), 1u);
+}
+
+// Windows created on index.html that count their page's finished loads.
+class LoadCounts {
+ public:
+  explicit LoadCounts(GtkFramework& framework) : framework_(framework) {}
+  void open(const std::string& label, const std::string& group) {
+    WindowSpec spec{.label = label, .page = "index.html", .visible = false};
+    spec.process_group = group;
+    spec.on_page_loaded = [this, label] { ++loads_[label]; };
+    ASSERT_TRUE(framework_.create_window(spec)) << label;
+    ASSERT_TRUE(spin_until([&] { return loads_[label] == 1; })) << label;
+  }
+  int operator[](const std::string& label) { return loads_[label]; }
+
+ private:
+  GtkFramework& framework_;
+  std::map<std::string, int> loads_;
+};
+
+// What a page says about itself: its load script's mark, a mark set later by the test (gone
+// after a reload), and the window its bridge calls speak for.
+constexpr const char* kPageState =
+    "return [window.ready, window.marked ?? null, "
+    "(await window.__TOVIRA_HOST__.invoke('echo')).label];";
+
+std::string page_state(const char* label, bool marked) {
+  return std::string("[\"yes\",") + (marked ? "true" : "null") + ",\"" + label + "\"]";
+}
+
+// A page whose web process dies comes back by itself, alone or with the other windows of its
+// process, and each window says so in one line. (WebKit relates views only for their first
+// process: after the crash each window of a group runs in a process of its own.)
+TEST_F(WindowTest, PagesComeBackWhenTheirWebProcessDies) {
+  serve("/index.html", "text/html", "<title>x</title><script>window.ready = 'yes';</script>");
+  struct Case {
+    const char* name;
+    std::vector<const char*> labels;
+    const char* group;
+  };
+  const Case cases[] = {
+      {"a window alone", {"main"}, ""},
+      {"two windows sharing a process", {"sticky-a", "sticky-b"}, "notes"},
+  };
+  LoadCounts loads(*framework_);
+  for (const auto& c : cases) {
+    auto before = web_processes();
+    for (const char* label : c.labels) {
+      loads.open(label, c.group);
+      run_js(framework_->webview(label), "window.marked = true; return null;");
+    }
+    auto started = added(before, web_processes());
+    ASSERT_EQ(started.size(), 1u) << c.name;
+
+    ::testing::internal::CaptureStderr();
+    ASSERT_EQ(kill(*started.begin(), SIGKILL), 0) << c.name;
+    bool back = spin_until([&] {
+      for (const char* label : c.labels)
+        if (loads[label] < 2) return false;
+      return true;
+    });
+    std::string said = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(back) << c.name << ": the pages were not loaded again";
+    for (const char* label : c.labels) {
+      EXPECT_EQ(run_js(framework_->webview(label), kPageState), page_state(label, false))
+          << c.name << ": a fresh page that still speaks for its window";
+      EXPECT_EQ(loads[label], 2) << c.name << ": loaded again once";
+      EXPECT_NE(said.find(std::string("The page of the Tovira window ") + label +
+                          " stopped: its web process crashed; loading it again\n"),
+                std::string::npos)
+          << c.name << ": " << said;
+    }
+  }
 }
 
 class ServingTest : public WebKitTest {};

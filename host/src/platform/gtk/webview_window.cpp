@@ -1,5 +1,6 @@
 #include "platform/gtk/webview_window.hpp"
 
+#include <iostream>
 #include <string_view>
 #include <utility>
 
@@ -60,6 +61,7 @@ WebviewWindow::WebviewWindow(const WindowSpec& spec, const WindowSetup& setup, W
 }
 
 WebviewWindow::~WebviewWindow() {
+  cancel_reload();
   if (!window_) return;
   g_signal_handlers_disconnect_by_data(window_, this);
   g_signal_handlers_disconnect_by_data(view_, this);
@@ -103,6 +105,7 @@ void WebviewWindow::connect_signals() {
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
   if (title_follows_page_) g_signal_connect(view_, "notify::title", G_CALLBACK(on_title), this);
   if (page_loaded_) g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
+  g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
 }
 
 void WebviewWindow::load(const std::string& uri) {
@@ -192,6 +195,7 @@ gboolean WebviewWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
 
 void WebviewWindow::on_destroy(GtkWidget*, gpointer self) {
   auto* window = static_cast<WebviewWindow*>(self);
+  window->cancel_reload();
   WindowGeometry last = window->geometry();
   g_signal_handlers_disconnect_by_data(window->window_, window);
   g_signal_handlers_disconnect_by_data(window->view_, window);
@@ -232,6 +236,36 @@ void WebviewWindow::on_title(WebKitWebView* view, GParamSpec*, gpointer self) {
 
 void WebviewWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
   if (event == WEBKIT_LOAD_FINISHED) static_cast<WebviewWindow*>(self)->page_loaded_();
+}
+
+// A page left blank by a crashed web process comes back by itself. Every view of a shared process
+// hears of the end before any reload starts a new one: the reload waits for the next iteration.
+void WebviewWindow::on_web_process_terminated(WebKitWebView*,
+                                              WebKitWebProcessTerminationReason reason,
+                                              gpointer self) {
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;  // ended on purpose
+  auto* window = static_cast<WebviewWindow*>(self);
+  const char* why = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT
+                        ? "its web process was ended for using too much memory"
+                        : "its web process crashed";
+  bool again = window->reloads_.take(ReloadBudget::Clock::now());
+  std::cerr << "The page of the Tovira window " << window->label_ << " stopped: " << why
+            << (again ? "; loading it again\n"
+                      : "; not loading it again, it stopped twice within 5 s\n");
+  if (again && !window->reload_source_)
+    window->reload_source_ = g_idle_add(&WebviewWindow::reload_after_crash, window);
+}
+
+gboolean WebviewWindow::reload_after_crash(gpointer self) {
+  auto* window = static_cast<WebviewWindow*>(self);
+  window->reload_source_ = 0;
+  webkit_web_view_reload(window->view_);
+  return G_SOURCE_REMOVE;
+}
+
+void WebviewWindow::cancel_reload() {
+  if (reload_source_) g_source_remove(reload_source_);
+  reload_source_ = 0;
 }
 
 gboolean WebviewWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,

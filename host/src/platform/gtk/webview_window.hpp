@@ -11,6 +11,7 @@
 #include "platform/framework.hpp"
 #include "platform/gtk/main_thread.hpp"
 #include "platform/gtk/page_bridge.hpp"
+#include "platform/gtk/reload_budget.hpp"
 #include "platform/gtk/window_geometry.hpp"
 #include "platform/window_spec.hpp"
 
@@ -74,6 +75,7 @@ class WebviewWindow {
   void apply(const WindowSpec& spec, const std::optional<WindowGeometry>& restored);
   void connect_signals();
   void request_close();
+  void cancel_reload();
 
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
   static void on_destroy(GtkWidget*, gpointer self);
@@ -83,6 +85,9 @@ class WebviewWindow {
   static void on_view_close(WebKitWebView*, gpointer self);
   static void on_title(WebKitWebView*, GParamSpec*, gpointer self);
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
+  static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
+                                        gpointer self);
+  static gboolean reload_after_crash(gpointer self);
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType,
                                    gpointer self);
 
@@ -99,6 +104,8 @@ class WebviewWindow {
   GtkWindow* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   WindowGeometry last_geometry_;
+  ReloadBudget reloads_;
+  guint reload_source_ = 0;  // a reload waiting for the next loop iteration
 };
 
 }  // namespace tovira::platform::gtk
