@@ -37,6 +37,7 @@ StartWindow parse_window(const Json& w) {
   s.always_on_top = get_or(w, "alwaysOnTop", false);
   s.skip_taskbar = get_or(w, "skipTaskbar", false);
   s.focus = get_or(w, "focus", true);
+  s.process_group = get_or<std::string>(w, "processGroup", "");
   out.create_at_start = get_or(w, "create", true);
   return out;
 }

@@ -10,6 +10,9 @@ namespace tovira::app {
 
 inline constexpr std::string_view kMainLabel = "main";
 inline constexpr std::string_view kSearchLabel = "desktop-search";
+// The configuration puts "main" in this group and the quick search window joins it: the hidden
+// search page then costs no web process of its own from the start.
+inline constexpr std::string_view kMainProcessGroup = "main";
 using desktop::kStickyPrefix;
 using desktop::kTrayId;
 

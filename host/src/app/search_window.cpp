@@ -21,6 +21,7 @@ platform::WindowSpec search_window_spec(platform::Framework& framework) {
   s.skip_taskbar = true;
   s.focus = false;
   s.centered = true;
+  s.process_group = std::string(kMainProcessGroup);
   s.on_page_loaded = [&framework] {
     (void)emit_event(framework, kSearchLabel, kSearchOpenedEvent, nullptr);
   };

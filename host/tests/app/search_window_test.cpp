@@ -37,6 +37,10 @@ TEST(QuickSearchWindow, CreatedHiddenAtStartAsDefined) {
   EXPECT_TRUE(spec.skip_taskbar);
   EXPECT_FALSE(spec.focus);
   EXPECT_TRUE(spec.centered);
+  auto main = fake.framework().window("main");
+  ASSERT_TRUE(main);
+  EXPECT_FALSE(spec.process_group.empty());
+  EXPECT_EQ(spec.process_group, main->spec.process_group) << "it shares main's web process";
   EXPECT_TRUE(search->events.empty()) << "nothing is told to a page that has not loaded";
 }
 

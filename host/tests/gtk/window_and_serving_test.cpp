@@ -335,6 +335,39 @@ TEST_F(WindowTest, PagesComeBackWhenTheirWebProcessDies) {
   }
 }
 
+// The quick search window joins main's process. That process lives as long as any of its views:
+// main's navigations and main's destruction leave the search page running as it was.
+TEST_F(WindowTest, AGroupsProcessOutlivesTheWindowThatStartedIt) {
+  serve("/index.html", "text/html", "<title>x</title><script>window.ready = 'yes';</script>");
+  serve("/login", "text/html", "<title>login</title>");
+  LoadCounts loads(*framework_);
+  auto before = web_processes();
+  loads.open("main", "main");
+  loads.open("desktop-search", "main");
+  WebKitWebView* search = framework_->webview("desktop-search");
+  run_js(search, "window.marked = true; return null;");
+  auto shared = added(before, web_processes());
+  ASSERT_EQ(shared.size(), 1u);
+
+  WebKitWebView* main = framework_->webview("main");
+  webkit_web_view_load_uri(main, "tovira://localhost/login");
+  ASSERT_TRUE(spin_until([&] { return loads["main"] == 2; }));
+  webkit_web_view_go_back(main);
+  ASSERT_TRUE(spin_until([&] { return loads["main"] == 3; }));
+  EXPECT_EQ(run_js(main, kPageState), page_state("main", false));
+  EXPECT_TRUE(web_processes().contains(*shared.begin()));
+  EXPECT_EQ(added(before, web_processes()), shared)
+      << "main went to /login and back in the same process";
+
+  ASSERT_TRUE(framework_->destroy("main"));
+  spin_until([] { return !g_main_context_pending(nullptr); }, std::chrono::seconds(2));
+  EXPECT_FALSE(framework_->window_exists("main"));
+  EXPECT_EQ(run_js(search, kPageState), page_state("desktop-search", true))
+      << "the search page kept running, untouched";
+  EXPECT_EQ(loads["desktop-search"], 1);
+  EXPECT_TRUE(web_processes().contains(*shared.begin()));
+}
+
 class ServingTest : public WebKitTest {};
 
 TEST_F(ServingTest, ModuleScriptsRunAndHeadersArrive) {
