@@ -266,11 +266,14 @@ TEST_F(WindowTest, WindowsOfOneProcessGroupShareAWebProcess) {
 class LoadCounts {
  public:
   explicit LoadCounts(GtkFramework& framework) : framework_(framework) {}
-  void open(const std::string& label, const std::string& group) {
+  // Waits for the page unless it is to wait until asked.
+  void open(const std::string& label, const std::string& group, bool when_asked = false) {
     WindowSpec spec{.label = label, .page = "index.html", .visible = false};
     spec.process_group = group;
+    spec.load_when_asked = when_asked;
     spec.on_page_loaded = [this, label] { ++loads_[label]; };
     ASSERT_TRUE(framework_.create_window(spec)) << label;
+    if (when_asked) return;
     ASSERT_TRUE(spin_until([&] { return loads_[label] == 1; })) << label;
   }
   int operator[](const std::string& label) { return loads_[label]; }
@@ -335,6 +338,32 @@ TEST_F(WindowTest, PagesComeBackWhenTheirWebProcessDies) {
   }
 }
 
+// A page that was never asked to load has nothing to lose when the process it would share dies:
+// it is not loaded then, and it loads once asked.
+TEST_F(WindowTest, APageStillWaitingIsNotLoadedByACrash) {
+  serve("/index.html", "text/html", "<title>x</title><script>window.ready = 'yes';</script>");
+  LoadCounts loads(*framework_);
+  auto before = web_processes();
+  loads.open("main", "main");
+  loads.open("desktop-search", "main", true);
+  auto shared = added(before, web_processes());
+  ASSERT_EQ(shared.size(), 1u);
+
+  ::testing::internal::CaptureStderr();
+  ASSERT_EQ(kill(*shared.begin(), SIGKILL), 0);
+  bool back = spin_until([&] { return loads["main"] == 2; });
+  spin_until([] { return !g_main_context_pending(nullptr); }, std::chrono::seconds(2));
+  std::string said = ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(back);
+  EXPECT_EQ(said.find("window desktop-search"), std::string::npos) << said;
+  EXPECT_EQ(loads["desktop-search"], 0);
+
+  ASSERT_TRUE(framework_->load_page("desktop-search"));
+  ASSERT_TRUE(spin_until([&] { return loads["desktop-search"] == 1; }));
+  EXPECT_EQ(run_js(framework_->webview("desktop-search"), kPageState),
+            page_state("desktop-search", false));
+}
+
 // The quick search window joins main's process. That process lives as long as any of its views:
 // main's navigations and main's destruction leave the search page running as it was.
 TEST_F(WindowTest, AGroupsProcessOutlivesTheWindowThatStartedIt) {
@@ -343,7 +372,9 @@ TEST_F(WindowTest, AGroupsProcessOutlivesTheWindowThatStartedIt) {
   LoadCounts loads(*framework_);
   auto before = web_processes();
   loads.open("main", "main");
-  loads.open("desktop-search", "main");
+  loads.open("desktop-search", "main", true);  // as the host makes it: loaded after main
+  ASSERT_TRUE(framework_->load_page("desktop-search"));
+  ASSERT_TRUE(spin_until([&] { return loads["desktop-search"] == 1; }));
   WebKitWebView* search = framework_->webview("desktop-search");
   run_js(search, "window.marked = true; return null;");
   auto shared = added(before, web_processes());

@@ -240,10 +240,12 @@ void WebviewWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpoin
 
 // A page left blank by a crashed web process comes back by itself. Every view of a shared process
 // hears of the end before any reload starts a new one: the reload waits for the next iteration.
-void WebviewWindow::on_web_process_terminated(WebKitWebView*,
+void WebviewWindow::on_web_process_terminated(WebKitWebView* view,
                                               WebKitWebProcessTerminationReason reason,
                                               gpointer self) {
   if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;  // ended on purpose
+  // A page never asked to load lost nothing; loading it when asked starts a process.
+  if (!webkit_web_view_get_uri(view)) return;
   auto* window = static_cast<WebviewWindow*>(self);
   const char* why = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT
                         ? "its web process was ended for using too much memory"
