@@ -165,7 +165,7 @@ void on_ready(AppContext& app) {
     auto spec = w.spec;
     if (spec.label == kMainLabel)
       spec.on_page_loaded = [&app, &fw, then = std::move(spec.on_page_loaded)] {
-        app.loads_after_main.release(fw);
+        app.loads_after_main.main_loaded(fw);
         if (then) then();
       };
     if (auto s = fw.create_window(spec); !s)

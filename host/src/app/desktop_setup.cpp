@@ -52,11 +52,7 @@ void desktop_setup(AppContext& app) {
     app.loads_after_main.add(fw, std::string(kSearchLabel));
   create_tray_icon(app);
   restore_sticky_notes(app);
-  if (fw.window_exists(kMainLabel))
-    fw.post_to_main_after(kLoadsAfterMainFallback,
-                          [&app, &fw] { app.loads_after_main.release(fw); });
-  else
-    app.loads_after_main.release(fw);
+  app.loads_after_main.start(fw, fw.window_exists(kMainLabel));
   // Asked once here so that the first get_desktop_settings already has the answer.
   app.desktop_state->autostart_enabled.refresh(start_at_login(app));
   bool at_login = desktop::launched_at_login(app.launch.args);

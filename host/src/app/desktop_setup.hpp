@@ -8,9 +8,10 @@ namespace tovira::app {
 
 // The set-up hook, in this order: host locale, search shortcut, quick search window (hidden),
 // tray icon, the sticky notes left open, launch mode (show "main" unless this is a start at
-// login with a tray icon). The quick search's page starts loading once main's page has finished
-// loading (or after kLoadsAfterMainFallback). Never fails: each failure is one line on
-// stderr (a shortcut that cannot be registered only records the issue) and start-up goes on.
+// login with a tray icon). The quick search's page starts loading shortly after main's page has
+// finished loading (or after kLoadsAfterMainFallback; LoadsAfterMain). Never fails: each failure is
+// one line on stderr (a shortcut that cannot be registered only records the issue) and start-up
+// goes on.
 void desktop_setup(AppContext& app);
 
 // The start-at-login mechanism of this process: the packaged startup task, else the service.

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 
+#include "app/loads_after_main.hpp"
 #include "app/search_window.hpp"
 #include "test_app.hpp"
 
@@ -45,8 +47,9 @@ void PrintTo(const WaitEnd& c, std::ostream* os) {
 
 class LoadsAfterMain : public ::testing::TestWithParam<WaitEnd> {};
 
-// The quick search exists from start, but its page starts loading only once main's page has
-// loaded, or the fall-back time is up; it is asked to load once. Restored notes do not wait.
+// The quick search exists from start, but its page starts loading only a settle time after
+// main's page has loaded, or when the fall-back time is up; it is asked to load once. Restored
+// notes do not wait.
 TEST_P(LoadsAfterMain, PagesMadeAtStartWaitForMainsPage) {
   const auto& c = GetParam();
   testing::CapturedStderr err;
@@ -71,21 +74,39 @@ TEST_P(LoadsAfterMain, PagesMadeAtStartWaitForMainsPage) {
   for (const auto& label : kAfterMain) EXPECT_EQ(load_calls(*fake.world, label), 1u) << label;
 }
 
+using std::chrono::milliseconds;
+constexpr milliseconds kTick{1};
+
+void pass(testing::FakeApp& f, milliseconds span) {
+  f.framework().let_time_pass(span);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Table, LoadsAfterMain,
     ::testing::Values(
-        WaitEnd{"main_finishes_loading",
+        WaitEnd{"settled_after_main_finished_loading",
                 {},
                 [](testing::FakeApp& f) {
-                  f.framework().run_posted();
                   f.framework().finish_loading(kSearch);  // cannot finish: it never started
                   EXPECT_TRUE(f.framework().window(kSearch)->events.empty());
+                  f.framework().finish_loading("main");
+                  pass(f, app::kLoadsAfterMainSettle / 2);
+                  f.framework().finish_loading("main");  // a reload does not start the wait over
+                  pass(f, app::kLoadsAfterMainSettle / 2 - kTick);
                 },
-                [](testing::FakeApp& f) { f.framework().finish_loading("main"); }},
+                [](testing::FakeApp& f) { pass(f, kTick); }},
         WaitEnd{"main_never_loads_within_the_fall_back",
                 {},
-                [](testing::FakeApp& f) { f.framework().run_posted(); },
-                [](testing::FakeApp& f) { f.framework().let_time_pass(); }},
+                [](testing::FakeApp& f) { pass(f, app::kLoadsAfterMainFallback - kTick); },
+                [](testing::FakeApp& f) { pass(f, kTick); }},
+        WaitEnd{"main_loads_late_and_the_fall_back_comes_first",
+                {},
+                [](testing::FakeApp& f) {
+                  pass(f, app::kLoadsAfterMainFallback - app::kLoadsAfterMainSettle / 2);
+                  f.framework().finish_loading("main");
+                  pass(f, app::kLoadsAfterMainSettle / 2 - kTick);
+                },
+                [](testing::FakeApp& f) { pass(f, kTick); }},
         WaitEnd{"no_main_window", {"create_window main"}, {}, [](testing::FakeApp&) {}, false}),
     [](const auto& info) { return info.param.name; });
 

@@ -46,7 +46,7 @@ TEST(QuickSearchWindow, CreatedHiddenAtStartAsDefined) {
 
 TEST(QuickSearchWindow, PageToldWhenItHasFinishedLoading) {
   testing::FakeApp fake;
-  fake.framework().finish_loading("main");  // its page starts loading after main's
+  fake.framework().let_time_pass();  // its page starts loading after main's, or later
   auto from = fake.world->log().size();
   fake.framework().finish_loading(kSearch);
   EXPECT_EQ(calls_since(*fake.world, from),

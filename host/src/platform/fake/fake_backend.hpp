@@ -86,7 +86,7 @@ class FakeFramework : public Framework {
   void exit(int code) override;
   void close_windows_for_exit() override;
   bool post_to_main(std::function<void()> task) override;
-  // Kept until let_time_pass().
+  // Kept until let_time_pass() has moved the fake clock past its delay.
   void post_to_main_after(std::chrono::milliseconds delay, std::function<void()> task) override;
   void set_invoke_handler(InvokeHandler handler) override;
   void set_window_event_handler(WindowEventHandler handler) override;
@@ -102,8 +102,9 @@ class FakeFramework : public Framework {
   void finish_loading(std::string_view label);
   std::optional<FakeWindow> window(std::string_view label);
   void run_posted();
-  // Every delay asked of post_to_main_after is over: their tasks run, with what they post.
-  void let_time_pass();
+  // Moves the fake clock on by `span`: the tasks of post_to_main_after now due run, earliest
+  // first, with what they post (a task they add runs too when it is due by then).
+  void let_time_pass(std::chrono::milliseconds span = std::chrono::hours(24));
   bool on_main_thread() const { return std::this_thread::get_id() == main_thread_; }
   // The tray icon as created, with its current menu; act on it as the user would.
   std::optional<TraySpec> tray();
@@ -118,8 +119,10 @@ class FakeFramework : public Framework {
   std::thread::id main_thread_ = std::this_thread::get_id();
   std::map<std::string, FakeWindow, std::less<>> windows_;
   std::vector<std::function<void()>> posted_;
-  std::vector<std::function<void()>> later_;  // main thread only
-  std::optional<TraySpec> tray_;              // main thread only
+  // Main thread only: the fake clock and the delayed tasks by when they are due.
+  std::chrono::milliseconds now_{0};
+  std::multimap<std::chrono::milliseconds, std::function<void()>> later_;
+  std::optional<TraySpec> tray_;  // main thread only
   InvokeHandler invoke_handler_;
   WindowEventHandler window_handler_;
 };

@@ -182,15 +182,18 @@ void FakeFramework::set_window_event_handler(WindowEventHandler handler) {
 
 void FakeFramework::post_to_main_after(std::chrono::milliseconds delay,
                                        std::function<void()> task) {
-  (void)delay;
-  later_.push_back(std::move(task));
+  later_.emplace(now_ + delay, std::move(task));
 }
 
-void FakeFramework::let_time_pass() {
-  auto due = std::move(later_);
-  later_.clear();
-  for (auto& task : due) post_to_main(std::move(task));
-  run_posted();
+void FakeFramework::let_time_pass(std::chrono::milliseconds span) {
+  auto until = now_ + span;
+  while (!later_.empty() && later_.begin()->first <= until) {
+    auto due = later_.extract(later_.begin());
+    now_ = due.key();
+    post_to_main(std::move(due.mapped()));
+    run_posted();
+  }
+  now_ = until;
 }
 
 void FakeFramework::run_posted() {
