@@ -29,7 +29,11 @@ async function measure(v) {
                                    { minWidth: v.notes ? 600 : 0 });  // main, not a note
     await sleep(1500);  // let the rest of the start finish before the next program
     await stop(run.child);
-    return { mapped: run.mappedMs, text: run.textMs };
+    // Stage stamps a build may print: "stamp NAME MONOTONIC_NS" on stderr.
+    const stamps = {};
+    for (const [, name, ns] of run.output().matchAll(/^stamp (\S+) (\d+)$/gm))
+      stamps[name] ??= Number(BigInt(ns) - run.t0) / 1e6;
+    return { mapped: run.mappedMs, text: run.textMs, stamps };
   } finally {
     home.cleanup();
   }
@@ -57,5 +61,9 @@ for (const v of variants) {
   console.log(`${v.name.padEnd(32)} mapped ${median(r.map((x) => x.mapped)).toFixed(0).padStart(5)} ms` +
               `  text ${median(r.map((x) => x.text)).toFixed(0).padStart(5)} ms` +
               `  (text per run: ${r.map((x) => x.text.toFixed(0)).join(", ")})`);
+  const names = [...new Set(r.flatMap((x) => Object.keys(x.stamps)))];
+  if (names.length)
+    console.log("  stamps, medians: " + names.map((n) => [n, median(r.map((x) => x.stamps[n]).filter((t) => t !== undefined))])
+      .sort((a, b) => a[1] - b[1]).map(([n, t]) => `${n} ${t.toFixed(0)}`).join(", ") + " ms");
 }
 for (const v of variants) v.server?.close();

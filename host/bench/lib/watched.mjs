@@ -47,7 +47,7 @@ export async function startWatched(probeBin, command, args, env, { dump, minWidt
     const mapped = JSON.parse(await withTimeout(next(), 60000, `${command}'s window`));
     const text = JSON.parse(await withTimeout(next(), 60000, `text in ${command}'s window`));
     if (!text.text_ns) throw new Error(`no text in ${command}'s window`);
-    return { child, mappedMs: since(mapped.mapped_ns), textMs: since(text.text_ns), output: () => output };
+    return { child, t0, mappedMs: since(mapped.mapped_ns), textMs: since(text.text_ns), output: () => output };
   } catch (error) {
     probe.kill();
     await stop(child);
