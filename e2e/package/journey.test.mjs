@@ -44,6 +44,14 @@ function manifest() {
 }
 
 const stampOf = (file) => execFileSync(STAMP, [file], { encoding: "utf8" }).trim();
+// A process seen while it starts or ends may have no readable program behind it yet: no match.
+const stampOrNull = (file) => {
+  try {
+    return stampOf(file);
+  } catch {
+    return null;
+  }
+};
 
 // A throwaway home whose default handler for .deb files is the capturing handler, with a
 // private temporary folder for the host, checking against `signature` (base64 .minisig).
@@ -229,7 +237,7 @@ describe("updating an installed Tovira", () => {
       await eventually(async () => readFileSync(file).equals(wanted), "the AppImage to be replaced");
       assert.deepEqual(readdirSync(apps), ["Tovira.AppImage"], "no temporary file beside it");
       restarted = await eventually(async () => processesMarked(marker).find(
-        (p) => p.exe.startsWith("/memfd:") && stampOf(`/proc/${p.pid}/exe`) === "0.16.0 appimage"),
+        (p) => p.exe.startsWith("/memfd:") && stampOrNull(`/proc/${p.pid}/exe`) === "0.16.0 appimage"),
       "the program to run again as 0.16.0");
       const env = readFileSync(`/proc/${restarted.pid}/environ`, "latin1").split("\0");
       assert.ok(env.includes(`APPIMAGE=${file}`), "started from the AppImage file");
