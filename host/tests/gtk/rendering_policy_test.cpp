@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -87,6 +89,30 @@ TEST(RenderingPolicy, ChosenFromWhatTheMachineOffersAndTheSettingWins) {
   }
 }
 
+TEST(RenderingPolicy, WebKitIsToldItHasNoGpuOnlyWhenCompositingIsOffAndTheUserSaidNothing) {
+  struct VariableCase {
+    const char* what;
+    bool compositing;
+    bool present;
+    bool set;
+  };
+  const VariableCase cases[] = {
+      {"compositing off, variable unset", false, false, true},
+      {"compositing off, the user's own value", false, true, false},
+      {"GL compositing", true, false, false},
+      {"GL compositing, the user's own value", true, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto v = webkit_variable_for({c.compositing, "test"}, c.present);
+    ASSERT_EQ(v.has_value(), c.set);
+    if (v) {
+      EXPECT_STREQ(v->name, "WEBKIT_DISABLE_DMABUF_RENDERER");
+      EXPECT_STREQ(v->value, "1");
+    }
+  }
+}
+
 TEST(RenderingFacts, TheXServerIsAskedForItsExtensions) {
   if (!gtk_init_check(nullptr, nullptr)) GTEST_SKIP() << "no display";
   GdkDisplay* display = gdk_display_get_default();
@@ -99,6 +125,8 @@ TEST(RenderingFacts, TheXServerIsAskedForItsExtensions) {
 class AppliedRenderingTest : public WebKitTest, public ::testing::WithParamInterface<const char*> {
  protected:
   void SetUp() override {
+    if (std::string_view(GetParam()) == "gpu" && g_getenv("WEBKIT_DISABLE_DMABUF_RENDERER"))
+      GTEST_SKIP() << "WebKit's GL use is already turned off in this process";
     g_setenv("TOVIRA_DESKTOP_RENDERING", GetParam(), TRUE);
     WebKitTest::SetUp();
   }
@@ -170,8 +198,22 @@ Grab grab(WebKitWebView* view) {
   return g;
 }
 
+// Threads of a software GL context (Mesa's llvmpipe) in this process.
+int software_gl_threads() {
+  int n = 0;
+  std::error_code ec;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    std::getline(comm, name);
+    if (name.starts_with("llvmpipe")) ++n;
+  }
+  return n;
+}
+
 class PaintedAlikeTest : public WebKitTest {
  protected:
+  void SetUp() override {}  // each picture starts a framework under its own setting
   void TearDown() override {
     WebKitTest::TearDown();
     g_unsetenv("TOVIRA_DESKTOP_RENDERING");
@@ -203,9 +245,17 @@ class PaintedAlikeTest : public WebKitTest {
   }
 };
 
+// WebKit settles its GL set-up once a process: GL compositing comes first here so that both
+// pictures are painted the way their setting asks.
 TEST_F(PaintedAlikeTest, ScrolledAndAnimatedPagesLookTheSameEitherWay) {
-  Grab off = painted_under("software");
+  if (g_getenv("WEBKIT_DISABLE_DMABUF_RENDERER"))
+    GTEST_SKIP() << "WebKit's GL use is already turned off in this process";
+  const bool fresh = software_gl_threads() == 0;
   Grab gpu = painted_under("gpu");
+  if (fresh) {
+    EXPECT_GT(software_gl_threads(), 0) << "no GL context with GL compositing";
+  }
+  Grab off = painted_under("software");
   for (const Grab* g : {&off, &gpu}) {
     ASSERT_GE(g->width, 400);
     ASSERT_GE(g->height, 300);
@@ -225,6 +275,25 @@ TEST_F(PaintedAlikeTest, ScrolledAndAnimatedPagesLookTheSameEitherWay) {
   // Edges may be smoothed differently on a real GPU; under Xvfb both are the same to the pixel,
   // and a picture shifted by a few pixels differs in over 1.5 % of them.
   EXPECT_LT(differing, off.width * off.height / 200) << differing << " pixels differ";
+}
+
+// As the program starts without a GPU: no GL context at all in its own process, and pages still
+// scroll and animate.
+TEST_F(PaintedAlikeTest, WithCompositingOffNoGlContextIsMadeAndPagesStillPaint) {
+  if (software_gl_threads() > 0) GTEST_SKIP() << "this process made a GL context before";
+  Grab off = painted_under("software");
+  EXPECT_STREQ(g_getenv("WEBKIT_DISABLE_DMABUF_RENDERER"), "1");
+  EXPECT_EQ(software_gl_threads(), 0) << "a software GL context with compositing off";
+  ASSERT_GE(off.width, 400);
+  ASSERT_GE(off.height, 300);
+  EXPECT_TRUE(off.red(200, 200) && off.red(200, 120) && off.red(200, 280)) << "box not upright";
+  EXPECT_FALSE(off.red(120, 200) || off.red(280, 200)) << "box not turned";
+  // The line of text above the box: dark pixels on the white page.
+  int dark = 0;
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 300; ++x)
+      if (off.at(x, y)[0] < 100) ++dark;
+  EXPECT_GT(dark, 50) << "no text painted";
 }
 
 }  // namespace

@@ -45,6 +45,7 @@ Status GtkFramework::initialize() {
   if (!g_get_application_name()) g_set_application_name(options_.product_name.c_str());
   auto rendering = choose_rendering(gather_rendering_facts(gdk_display_get_default()));
   compositing_ = rendering.compositing;
+  apply_webkit_environment(rendering);
   g_log("Tovira", G_LOG_LEVEL_DEBUG, "rendering: %s, because %s",
         compositing_ ? "WebKit's default (GL compositing)" : "compositing off",
         rendering.reason.c_str());

@@ -44,6 +44,19 @@ RenderingPolicy choose_rendering(const RenderingFacts& f) {
   return {true, "a GPU is available" + note};
 }
 
+// WebKit reads it once, when it first sets up a web view's drawing.
+constexpr const char* kNoGpuVariable = "WEBKIT_DISABLE_DMABUF_RENDERER";
+
+std::optional<WebKitVariable> webkit_variable_for(const RenderingPolicy& policy, bool present) {
+  if (policy.compositing || present) return std::nullopt;
+  return WebKitVariable{kNoGpuVariable, "1"};
+}
+
+void apply_webkit_environment(const RenderingPolicy& policy) {
+  if (auto v = webkit_variable_for(policy, g_getenv(kNoGpuVariable) != nullptr))
+    g_setenv(v->name, v->value, FALSE);
+}
+
 RenderingFacts gather_rendering_facts(GdkDisplay* display) {
   RenderingFacts f;
   if (const char* s = std::getenv("TOVIRA_DESKTOP_RENDERING")) f.setting = s;

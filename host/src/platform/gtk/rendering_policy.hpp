@@ -2,6 +2,7 @@
 
 #include <gdk/gdk.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,22 @@ struct RenderingPolicy {
 };
 
 RenderingPolicy choose_rendering(const RenderingFacts& facts);
+
+// A variable of WebKit's own environment and the value the policy wants for it.
+struct WebKitVariable {
+  const char* name;
+  const char* value;
+};
+
+// With compositing off WebKit still sets up GL for buffers it will never share: a software GL
+// context in the program's own process (its llvmpipe threads, ~5 MB) made while the first page
+// loads. WebKit skips that when told it has no hardware acceleration. A value the user has set
+// (`present`) is left as it is.
+std::optional<WebKitVariable> webkit_variable_for(const RenderingPolicy& policy, bool present);
+
+// Sets what webkit_variable_for asks; before WebKit starts, while no other thread of the program
+// has work (the environment is not safe to change under a thread that reads it).
+void apply_webkit_environment(const RenderingPolicy& policy);
 
 // Reads the setting, the environment and the display; cheap (no GL is initialised).
 RenderingFacts gather_rendering_facts(GdkDisplay* display);
