@@ -33,11 +33,11 @@ const hostProgram = (name, override) => ({
   args: () => [],
   env: (env) => (override ? { ...env, TOVIRA_DESKTOP_RENDERING: override } : env),
 });
-const bareProgram = (name, compositing, url) => ({
+const bareProgram = (name, compositing, url, extra = {}) => ({
   name,
   command: join(BENCH, "bare_webview"),
   args: () => [url, "--compositing", compositing],
-  env: (env) => env,
+  env: (env) => ({ ...env, ...extra }),
 });
 const chromiumProgram = (url) => ({
   name: "Chromium --app",
@@ -121,7 +121,12 @@ try {
   const host = hostProgram(`Tovira host (${label(chosen)})`, null);
   const bare = bareProgram(`bare WebKitGTK window (${label(chosen)})`, chosen, server.url);
   const chromium = hasChromium() ? chromiumProgram(server.url) : null;
-  const rows = [host, bare, ...(chromium ? [chromium] : [])];
+  // With compositing off the host also tells WebKit it has no GPU; the bare window told the same.
+  const bareNoGl = chosen === "off"
+    ? bareProgram("bare window (compositing off, no GPU told)", "off", server.url,
+                  { WEBKIT_DISABLE_DMABUF_RENDERER: "1" })
+    : null;
+  const rows = [host, bare, ...(bareNoGl ? [bareNoGl] : []), ...(chromium ? [chromium] : [])];
   const otherRows = process.env.TOVIRA_BENCH_OTHER_POLICY === "0" ? [] : [
     hostProgram(`Tovira host (${label(other)})`, other === "off" ? "software" : "gpu"),
     bareProgram(`bare WebKitGTK window (${label(other)})`, other, server.url),
@@ -136,7 +141,7 @@ try {
   console.log(`${RUNS} alternating runs, medians; load average after: ${loadAverage()}`);
   const med = printTable(rows, results);
   const versus = (b) => [b.name, ...(chromium ? [chromium.name] : [])];
-  printRatios(med, host.name, versus(bare));
+  printRatios(med, host.name, [...(bareNoGl ? [bareNoGl.name] : []), ...versus(bare)]);
   if (otherRows.length) printRatios(med, otherRows[0].name, versus(otherRows[1]));
   printAtRest(await hostAtRest({ host: HOST, probe: PROBE, windows: [30, 30] }));
 } finally {
