@@ -36,13 +36,20 @@ class MinisignTest : public ::testing::Test {
 TEST_F(MinisignTest, AcceptsEveryFormOfThePublicKey) {
   auto line = parse_public_key(key_->public_key_line());
   ASSERT_TRUE(line) << line.error();
-  for (const auto& form : {key_->public_file_text(), base64(key_->public_file_text())}) {
+  // The tool drops leading zeros of the key id in the comment.
+  const auto short_id_comment =
+      unbase64(replace_line(base64(key_->public_file_text()), 0,
+                            "untrusted comment: minisign public key 30A7AF192BECF96"));
+  for (const auto& form :
+       {key_->public_file_text(), base64(key_->public_file_text()), short_id_comment}) {
     auto key = parse_public_key(form);
     ASSERT_TRUE(key) << key.error();
     EXPECT_EQ(key->key, line->key);
     EXPECT_EQ(key->key_id, line->key_id);
   }
-  EXPECT_EQ(base64(key_->public_file_text()).size(), 152u);  // the form the build setting holds
+  // The build setting holds the file as one base64 line. Its length varies: the tool writes
+  // the key id in the comment without leading zeros.
+  EXPECT_EQ(base64(key_->public_file_text()).find_first_of("\r\n"), std::string::npos);
   EXPECT_FALSE(parse_public_key("RWQ not a key"));
 }
 
