@@ -12,6 +12,8 @@ class ReloadBudget {
 
   explicit ReloadBudget(Clock::duration gap = std::chrono::seconds(5)) : gap_(gap) {}
 
+  Clock::duration gap() const { return gap_; }
+
   // True, and counted, unless a reload was granted less than `gap` before `now`.
   bool take(Clock::time_point now) {
     if (granted_ && now - last_ < gap_) return false;

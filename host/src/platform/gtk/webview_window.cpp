@@ -251,9 +251,13 @@ void WebviewWindow::on_web_process_terminated(WebKitWebView* view,
                         ? "its web process was ended for using too much memory"
                         : "its web process crashed";
   bool again = window->reloads_.take(ReloadBudget::Clock::now());
-  std::cerr << "The page of the Tovira window " << window->label_ << " stopped: " << why
-            << (again ? "; loading it again\n"
-                      : "; not loading it again, it stopped twice within 5 s\n");
+  std::cerr << "The page of the Tovira window " << window->label_ << " stopped: " << why;
+  if (again)
+    std::cerr << "; loading it again\n";
+  else
+    std::cerr << "; not loading it again, it stopped twice within "
+              << std::chrono::duration_cast<std::chrono::seconds>(window->reloads_.gap()).count()
+              << " s\n";
   if (again && !window->reload_source_)
     window->reload_source_ = g_idle_add(&WebviewWindow::reload_after_crash, window);
 }
