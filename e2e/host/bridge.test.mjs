@@ -2,7 +2,9 @@
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { createServer } from "node:http";
-import { drive, invokeInPage, switchToPage, switchToSignedOutMain } from "./harness.mjs";
+import {
+  drive, invokeInPage, mappedFiles, switchToPage, switchToSignedOutMain,
+} from "./harness.mjs";
 
 describe("the bridge in the main window", () => {
   let session;
@@ -18,6 +20,17 @@ describe("the bridge in the main window", () => {
   after(async () => {
     await session?.quit();
     foreign?.close();
+  });
+
+  // First, before any test here could make a request: a start without a session needs no HTTP.
+  it("loads the HTTP, TLS and zip libraries only when a request needs them", async () => {
+    const { driver } = session;
+    await switchToSignedOutMain(driver);
+    const loaded = (pattern) => mappedFiles(session.hostPid()).filter((f) => pattern.test(f));
+    assert.deepEqual(loaded(/\/lib(curl|zip|ssl|crypto|gnutls)[^/]*\.so/), []);
+    // Nothing serves updates here; the check's answer does not matter, its request does.
+    await invokeInPage(driver, "plugin:updater|check", {});
+    assert.equal(loaded(/\/libcurl\.so/).length, 1);
   });
 
   it("rejects an unknown command with its name", async () => {

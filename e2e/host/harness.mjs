@@ -116,9 +116,9 @@ function freePort() {
   });
 }
 
-// Whether a process that `parent` started still runs (a zombie has ended).
-function childRuns(parent) {
-  return readdirSync("/proc").some((pid) => {
+// The processes that `parent` started and that still run (a zombie has ended).
+function runningChildren(parent) {
+  return readdirSync("/proc").filter((pid) => {
     try {
       const status = readFileSync(`/proc/${pid}/status`, "utf8");
       return status.includes(`\nPPid:\t${parent}\n`) && !/\nState:\tZ/.test(status);
@@ -126,6 +126,14 @@ function childRuns(parent) {
       return false;  // not a process, or gone
     }
   });
+}
+
+const childRuns = (parent) => runningChildren(parent).length > 0;
+
+// The files a process has mapped (its program, the shared libraries it has loaded).
+export function mappedFiles(pid) {
+  const lines = readFileSync(`/proc/${pid}/maps`, "utf8").split("\n");
+  return [...new Set(lines.map((line) => line.split(/\s+/)[5]).filter((f) => f?.startsWith("/")))];
 }
 
 // A WebDriver session on the host; the driver launches the host with automation on.
@@ -171,7 +179,9 @@ export async function drive({ binary = HOST_BIN, home: given, env: extra = {} } 
     service.kill();
     if (!given) home.cleanup();
   };
-  return { driver, quit };
+  // The host's process id: the driver's one child.
+  const hostPid = () => runningChildren(service.pid)[0];
+  return { driver, quit, hostPid };
 }
 
 // The main page routes in the page (e.g. to "/login"), so "/index.html" stands for any app

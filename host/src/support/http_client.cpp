@@ -1,11 +1,11 @@
 #include "support/http_client.hpp"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <cctype>
 #include <memory>
-#include <mutex>
+#include <type_traits>
+
+#include "support/curl_library.hpp"
 
 namespace tovira::support {
 namespace {
@@ -29,13 +29,14 @@ struct Transfer {
   HttpResponse response;
   bool head_sent = false;
   bool aborted_by_cap = false;
+  const CurlLibrary* lib = nullptr;
   CURL* curl = nullptr;
 };
 
 bool deliver_head(Transfer& t) {
   if (t.head_sent) return true;
   t.head_sent = true;
-  curl_easy_getinfo(t.curl, CURLINFO_RESPONSE_CODE, &t.response.status);
+  t.lib->easy_getinfo(t.curl, CURLINFO_RESPONSE_CODE, &t.response.status);
   return !t.stream || !t.stream->on_head ||
          t.stream->on_head(t.response.status, t.response.headers);
 }
@@ -44,7 +45,7 @@ bool deliver_head(Transfer& t) {
 // nor a redirect that libcurl is about to follow.
 bool is_final_head(const Transfer& t) {
   long status = 0;
-  curl_easy_getinfo(t.curl, CURLINFO_RESPONSE_CODE, &status);
+  t.lib->easy_getinfo(t.curl, CURLINFO_RESPONSE_CODE, &status);
   if (status < 200) return false;
   return !(status >= 300 && status < 400 && status != 304 && t.response.header("location"));
 }
@@ -82,34 +83,38 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
   return n;
 }
 
-void global_init() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 using CurlHandle = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
 using CurlList = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
 using CurlMulti = std::unique_ptr<CURLM, decltype(&curl_multi_cleanup)>;
 
+// curl's own type check of setopt is a macro over the linked function; this keeps what matters
+// of it for the opened one: numbers go as long (curl_off_t is long here), all else as pointers.
+template <class T>
+void set(const CurlLibrary& lib, CURL* c, CURLoption option, T value) {
+  static_assert(std::is_same_v<T, long> || std::is_same_v<T, curl_off_t> || std::is_pointer_v<T>,
+                "libcurl reads options as long, curl_off_t or a pointer");
+  lib.easy_setopt(c, option, value);
+}
+
 // curl_easy_perform, but a stop request wakes the wait and ends the transfer at once.
-CURLcode perform(CURL* easy, const std::stop_token& stop, bool& cancelled) {
-  CurlMulti multi(curl_multi_init(), &curl_multi_cleanup);
-  if (!multi || curl_multi_add_handle(multi.get(), easy) != CURLM_OK) return CURLE_OUT_OF_MEMORY;
+CURLcode perform(const CurlLibrary& lib, CURL* easy, const std::stop_token& stop, bool& cancelled) {
+  CurlMulti multi(lib.multi_init(), lib.multi_cleanup);
+  if (!multi || lib.multi_add_handle(multi.get(), easy) != CURLM_OK) return CURLE_OUT_OF_MEMORY;
   CURLcode result = CURLE_OK;
   {
-    std::stop_callback wake(stop, [m = multi.get()] { curl_multi_wakeup(m); });
+    std::stop_callback wake(stop, [&lib, m = multi.get()] { lib.multi_wakeup(m); });
     int running = 1;
     CURLMcode mc = CURLM_OK;
     while (running && mc == CURLM_OK && !(cancelled = stop.stop_requested())) {
-      mc = curl_multi_perform(multi.get(), &running);
-      if (running && mc == CURLM_OK) mc = curl_multi_poll(multi.get(), nullptr, 0, 1000, nullptr);
+      mc = lib.multi_perform(multi.get(), &running);
+      if (running && mc == CURLM_OK) mc = lib.multi_poll(multi.get(), nullptr, 0, 1000, nullptr);
     }
     int left = 0;
-    while (CURLMsg* msg = curl_multi_info_read(multi.get(), &left))
+    while (CURLMsg* msg = lib.multi_info_read(multi.get(), &left))
       if (msg->msg == CURLMSG_DONE) result = msg->data.result;
     if (mc != CURLM_OK) result = CURLE_FAILED_INIT;
   }
-  curl_multi_remove_handle(multi.get(), easy);
+  lib.multi_remove_handle(multi.get(), easy);
   return result;
 }
 
@@ -123,10 +128,11 @@ std::optional<std::string> HttpResponse::header(std::string_view name) const {
 }
 
 Result<HttpClient> HttpClient::create(HttpClientOptions options) {
-  global_init();
-  CurlHandle probe(curl_easy_init(), &curl_easy_cleanup);
+  auto lib = curl_library();
+  if (!lib) return fail(lib.error());
+  CurlHandle probe((*lib)->easy_init(), (*lib)->easy_cleanup);
   if (!probe) return fail("could not initialise the HTTP library");
-  return HttpClient(std::move(options));
+  return HttpClient(**lib, std::move(options));
 }
 
 Result<HttpResponse> HttpClient::send(const HttpRequest& request) const {
@@ -134,57 +140,57 @@ Result<HttpResponse> HttpClient::send(const HttpRequest& request) const {
 }
 
 Result<HttpResponse> HttpClient::send(const HttpRequest& request, const HttpStream& stream) const {
-  CurlHandle curl(curl_easy_init(), &curl_easy_cleanup);
+  const CurlLibrary& lib = *lib_;
+  CurlHandle curl(lib.easy_init(), lib.easy_cleanup);
   if (!curl) return fail("could not initialise the HTTP library");
-  Transfer t{&options_, &stream, {}, false, false, curl.get()};
+  Transfer t{&options_, &stream, {}, false, false, &lib, curl.get()};
   char error[CURL_ERROR_SIZE] = {};
 
   CURL* c = curl.get();
-  curl_easy_setopt(c, CURLOPT_URL, request.url.c_str());
-  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
-  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
-  curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, on_header);
-  curl_easy_setopt(c, CURLOPT_HEADERDATA, &t);
-  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_body);
-  curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
+  set(lib, c, CURLOPT_URL, request.url.c_str());
+  set(lib, c, CURLOPT_ERRORBUFFER, error);
+  set(lib, c, CURLOPT_NOSIGNAL, 1L);
+  set(lib, c, CURLOPT_FOLLOWLOCATION, 1L);
+  set(lib, c, CURLOPT_MAXREDIRS, 10L);
+  set(lib, c, CURLOPT_HEADERFUNCTION, on_header);
+  set(lib, c, CURLOPT_HEADERDATA, &t);
+  set(lib, c, CURLOPT_WRITEFUNCTION, on_body);
+  set(lib, c, CURLOPT_WRITEDATA, &t);
   if (options_.timeout.count() > 0)
-    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(options_.timeout.count()));
-  if (!options_.user_agent.empty())
-    curl_easy_setopt(c, CURLOPT_USERAGENT, options_.user_agent.c_str());
-  if (!options_.ca_file.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, options_.ca_file.c_str());
-  if (!options_.proxy.empty()) curl_easy_setopt(c, CURLOPT_PROXY, options_.proxy.c_str());
+    set(lib, c, CURLOPT_TIMEOUT_MS, static_cast<long>(options_.timeout.count()));
+  if (!options_.user_agent.empty()) set(lib, c, CURLOPT_USERAGENT, options_.user_agent.c_str());
+  if (!options_.ca_file.empty()) set(lib, c, CURLOPT_CAINFO, options_.ca_file.c_str());
+  if (!options_.proxy.empty()) set(lib, c, CURLOPT_PROXY, options_.proxy.c_str());
   const char* protocols = options_.https_only ? "https" : "http,https";
-  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, protocols);
-  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, protocols);
+  set(lib, c, CURLOPT_PROTOCOLS_STR, protocols);
+  set(lib, c, CURLOPT_REDIR_PROTOCOLS_STR, protocols);
 
   if (request.body) {
-    curl_easy_setopt(c, CURLOPT_POSTFIELDS, request.body->data());
-    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body->size()));
+    set(lib, c, CURLOPT_POSTFIELDS, request.body->data());
+    set(lib, c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body->size()));
   }
   if (request.method != "GET" && request.method != "POST")
-    curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+    set(lib, c, CURLOPT_CUSTOMREQUEST, request.method.c_str());
   else if (request.method == "GET" && request.body)
-    curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, "GET");
+    set(lib, c, CURLOPT_CUSTOMREQUEST, "GET");
 
-  CurlList headers(nullptr, &curl_slist_free_all);
+  CurlList headers(nullptr, lib.slist_free_all);
   for (const auto& [name, value] : request.headers) {
     auto line = name + ": " + value;
-    headers.reset(curl_slist_append(headers.release(), line.c_str()));
+    headers.reset(lib.slist_append(headers.release(), line.c_str()));
   }
-  if (request.body) headers.reset(curl_slist_append(headers.release(), "Expect:"));
-  if (headers) curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+  if (request.body) headers.reset(lib.slist_append(headers.release(), "Expect:"));
+  if (headers) set(lib, c, CURLOPT_HTTPHEADER, headers.get());
 
   bool cancelled = false;
-  CURLcode rc = perform(c, options_.stop, cancelled);
+  CURLcode rc = perform(lib, c, options_.stop, cancelled);
   if (cancelled) return fail(std::string(kCancelled));
   if (t.aborted_by_cap) return fail("the response body is larger than allowed");
   if (rc != CURLE_OK) {
-    std::string text = error[0] ? error : curl_easy_strerror(rc);
+    std::string text = error[0] ? error : lib.easy_strerror(rc);
     return fail(text);
   }
-  curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &t.response.status);
+  lib.easy_getinfo(c, CURLINFO_RESPONSE_CODE, &t.response.status);
   if (!deliver_head(t)) return fail("the response was refused");
   return std::move(t.response);
 }

@@ -15,6 +15,8 @@
 
 namespace tovira::support {
 
+struct CurlLibrary;
+
 using HttpHeader = std::pair<std::string, std::string>;
 
 struct HttpRequest {
@@ -50,7 +52,8 @@ struct HttpStream {
   std::function<bool(std::string_view chunk)> on_chunk;
 };
 
-// A blocking HTTP client (libcurl). Each operation builds its own; run it on the blocking pool.
+// A blocking HTTP client (libcurl, loaded by the first create). Each operation builds its own;
+// run it on the blocking pool.
 class HttpClient {
  public:
   static Result<HttpClient> create(HttpClientOptions options);
@@ -62,7 +65,9 @@ class HttpClient {
   Result<HttpResponse> send(const HttpRequest& request, const HttpStream& stream) const;
 
  private:
-  explicit HttpClient(HttpClientOptions options) : options_(std::move(options)) {}
+  HttpClient(const CurlLibrary& lib, HttpClientOptions options)
+      : lib_(&lib), options_(std::move(options)) {}
+  const CurlLibrary* lib_;
   HttpClientOptions options_;
 };
 

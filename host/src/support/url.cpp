@@ -1,6 +1,6 @@
 #include "support/url.hpp"
 
-#include <curl/curl.h>
+#include "support/curl_library.hpp"
 
 namespace tovira::support {
 namespace {
@@ -9,29 +9,37 @@ CURLU* as_curlu(void* h) {
   return static_cast<CURLU*>(h);
 }
 
+// Only for a Url that exists: parse loaded the library, which never goes away.
+const CurlLibrary& loaded() {
+  return **curl_library();
+}
+
 }  // namespace
 
 void Url::Deleter::operator()(void* handle) const {
-  curl_url_cleanup(as_curlu(handle));
+  loaded().url_cleanup(as_curlu(handle));
 }
 
 Result<Url> Url::parse(std::string_view absolute) {
-  Url url(curl_url());
+  auto lib = curl_library();
+  if (!lib) return fail(lib.error());
+  Url url((*lib)->url());
   if (!url.handle_) return fail("out of memory");
   std::string text(absolute);
   if (text.find('\0') != std::string::npos) return fail("malformed input to a URL function");
-  CURLUcode rc = curl_url_set(as_curlu(url.handle_.get()), CURLUPART_URL, text.c_str(),
-                              CURLU_NON_SUPPORT_SCHEME);
-  if (rc != CURLUE_OK) return fail(curl_url_strerror(rc));
+  CURLUcode rc = (*lib)->url_set(as_curlu(url.handle_.get()), CURLUPART_URL, text.c_str(),
+                                 CURLU_NON_SUPPORT_SCHEME);
+  if (rc != CURLUE_OK) return fail((*lib)->url_strerror(rc));
   return url;
 }
 
 std::optional<std::string> Url::part(int which) const {
+  const CurlLibrary& lib = loaded();
   char* value = nullptr;
-  if (curl_url_get(as_curlu(handle_.get()), static_cast<CURLUPart>(which), &value, 0) != CURLUE_OK)
+  if (lib.url_get(as_curlu(handle_.get()), static_cast<CURLUPart>(which), &value, 0) != CURLUE_OK)
     return std::nullopt;
   std::string out(value);
-  curl_free(value);
+  lib.free(value);
   return out;
 }
 
@@ -53,8 +61,9 @@ std::optional<std::string> Url::query() const {
 
 Status Url::set_query(std::string_view query) {
   std::string text(query);
-  CURLUcode rc = curl_url_set(as_curlu(handle_.get()), CURLUPART_QUERY, text.c_str(), 0);
-  if (rc != CURLUE_OK) return fail(curl_url_strerror(rc));
+  const CurlLibrary& lib = loaded();
+  CURLUcode rc = lib.url_set(as_curlu(handle_.get()), CURLUPART_QUERY, text.c_str(), 0);
+  if (rc != CURLUE_OK) return fail(lib.url_strerror(rc));
   return {};
 }
 

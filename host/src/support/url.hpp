@@ -10,10 +10,11 @@
 
 namespace tovira::support {
 
-// An absolute URL (libcurl's URL parser). Errors are the parser's English descriptions.
 // The file: URL of an absolute path, every byte but letters, digits, "-._~" and "/" encoded.
 std::string file_url(const std::filesystem::path& absolute);
 
+// An absolute URL (libcurl's URL parser, loaded by the first parse). Errors are the parser's
+// English descriptions.
 class Url {
  public:
   static Result<Url> parse(std::string_view absolute);

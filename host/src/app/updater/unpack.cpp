@@ -1,13 +1,14 @@
 #include "app/updater/unpack.hpp"
 
 #include <sys/stat.h>
-#include <zip.h>
 
 #include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "app/updater/zip_library.hpp"
 
 namespace tovira::updater {
 namespace {
@@ -32,61 +33,63 @@ bool is_safe_name(std::string_view name) {
   return true;
 }
 
-bool is_symlink(zip_t* archive, zip_uint64_t index) {
+bool is_symlink(const ZipLibrary& zip, zip_t* archive, zip_uint64_t index) {
   zip_uint8_t opsys = 0;
   zip_uint32_t attributes = 0;
-  if (zip_file_get_external_attributes(archive, index, 0, &opsys, &attributes) != 0) return false;
+  if (zip.file_get_external_attributes(archive, index, 0, &opsys, &attributes) != 0) return false;
   return opsys == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFLNK;
 }
 
-Result<ZipArchive> open_archive(std::span<const std::uint8_t> bytes) {
+Result<ZipArchive> open_archive(const ZipLibrary& zip, std::span<const std::uint8_t> bytes) {
   zip_error_t error;
-  zip_error_init(&error);
-  zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+  zip.error_init(&error);
+  zip_source_t* source = zip.source_buffer_create(bytes.data(), bytes.size(), 0, &error);
   if (!source)
-    return fail(std::string("The update archive cannot be read: ") + zip_error_strerror(&error));
-  zip_t* archive = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    return fail(std::string("The update archive cannot be read: ") + zip.error_strerror(&error));
+  zip_t* archive = zip.open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
   if (!archive) {
     std::string message =
-        std::string("The update archive cannot be read: ") + zip_error_strerror(&error);
-    zip_source_free(source);
-    zip_error_fini(&error);
+        std::string("The update archive cannot be read: ") + zip.error_strerror(&error);
+    zip.source_free(source);
+    zip.error_fini(&error);
     return fail(message);
   }
-  zip_error_fini(&error);
-  return ZipArchive(archive, &zip_discard);
+  zip.error_fini(&error);
+  return ZipArchive(archive, zip.discard);
 }
 
 // Checks every entry's name and kind; returns the total unpacked size.
-Result<std::uint64_t> check_entries(zip_t* archive) {
+Result<std::uint64_t> check_entries(const ZipLibrary& zip, zip_t* archive) {
   std::uint64_t total = 0;
-  auto count = zip_get_num_entries(archive, 0);
+  auto count = zip.get_num_entries(archive, 0);
   for (zip_int64_t i = 0; i < count; ++i) {
     auto index = static_cast<zip_uint64_t>(i);
-    const char* raw = zip_get_name(archive, index, ZIP_FL_ENC_RAW);
+    const char* raw = zip.get_name(archive, index, ZIP_FL_ENC_RAW);
     zip_stat_t st;
-    if (!raw || zip_stat_index(archive, index, 0, &st) != 0)
+    if (!raw || zip.stat_index(archive, index, 0, &st) != 0)
       return fail("The update archive has an unreadable entry");
     std::string name(raw);
     if (!is_safe_name(name))
       return fail("The update archive has an entry outside its folder: " + name);
-    if (is_symlink(archive, index)) return fail("The update archive has a symbolic link: " + name);
+    if (is_symlink(zip, archive, index))
+      return fail("The update archive has a symbolic link: " + name);
     if (st.valid & ZIP_STAT_SIZE) total += st.size;
   }
   return total;
 }
 
-Result<std::vector<std::uint8_t>> read_entry(zip_t* archive, zip_uint64_t index, std::size_t cap) {
-  ZipFile file(zip_fopen_index(archive, index, 0), &zip_fclose);
+Result<std::vector<std::uint8_t>> read_entry(const ZipLibrary& zip, zip_t* archive,
+                                             zip_uint64_t index, std::size_t cap) {
+  ZipFile file(zip.fopen_index(archive, index, 0), zip.fclose);
   if (!file)
-    return fail(std::string("The update archive cannot be read: ") + zip_strerror(archive));
+    return fail(std::string("The update archive cannot be read: ") + zip.strerror(archive));
   std::vector<std::uint8_t> out;
   std::uint8_t buffer[64 * 1024];
   for (;;) {
-    auto n = zip_fread(file.get(), buffer, sizeof buffer);
+    auto n = zip.fread(file.get(), buffer, sizeof buffer);
     if (n < 0)
       return fail(std::string("The update archive cannot be read: ") +
-                  zip_file_strerror(file.get()));
+                  zip.file_strerror(file.get()));
     if (n == 0) return out;
     if (out.size() + static_cast<std::size_t>(n) > cap)
       return fail("The update archive unpacks to more than " + std::to_string(cap) + " bytes");
@@ -95,20 +98,23 @@ Result<std::vector<std::uint8_t>> read_entry(zip_t* archive, zip_uint64_t index,
 }
 
 Result<Installer> installer_in_archive(std::span<const std::uint8_t> bytes, std::size_t max_bytes) {
-  auto archive = open_archive(bytes);
+  auto lib = zip_library();
+  if (!lib) return fail(lib.error());
+  const ZipLibrary& zip = **lib;
+  auto archive = open_archive(zip, bytes);
   if (!archive) return fail(archive.error());
-  auto total = check_entries(archive->get());
+  auto total = check_entries(zip, archive->get());
   if (!total) return fail(total.error());
   if (*total > max_bytes)
     return fail("The update archive unpacks to more than " + std::to_string(max_bytes) + " bytes");
   std::optional<Installer> found;
   std::size_t budget = max_bytes;
-  auto count = zip_get_num_entries(archive->get(), 0);
+  auto count = zip.get_num_entries(archive->get(), 0);
   for (zip_int64_t i = 0; i < count; ++i) {
     std::string_view name =
-        zip_get_name(archive->get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
+        zip.get_name(archive->get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
     if (name.ends_with('/')) continue;  // a folder
-    auto entry = read_entry(archive->get(), static_cast<zip_uint64_t>(i), budget);
+    auto entry = read_entry(zip, archive->get(), static_cast<zip_uint64_t>(i), budget);
     if (!entry) return fail(entry.error());
     budget -= entry->size();  // declared sizes may lie; the read itself is capped
     auto kind = detect_installer(*entry);
