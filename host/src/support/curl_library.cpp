@@ -1,7 +1,5 @@
 #include "support/curl_library.hpp"
 
-#include <type_traits>
-
 #include "build_config.hpp"
 
 namespace tovira::support {
@@ -11,13 +9,11 @@ Result<CurlLibrary> load() {
   auto library = SharedLibrary::open(build::kCurlLibrary);
   if (!library) return fail("The HTTP library " + library.error());
   CurlLibrary curl{std::move(*library)};
-#define TOVIRA_CURL_LOAD(name)                                                                   \
-  if (auto f = curl.library.function<std::remove_pointer_t<decltype(curl.name)>>("curl_" #name)) \
-    curl.name = *f;                                                                              \
-  else                                                                                           \
-    return fail("The HTTP library cannot be used: " + f.error());
-  TOVIRA_CURL_FUNCTIONS(TOVIRA_CURL_LOAD)
-#undef TOVIRA_CURL_LOAD
+#define TOVIRA_CURL_BIND(name)                                          \
+  if (auto bound = curl.library.bind(curl.name, "curl_" #name); !bound) \
+    return fail("The HTTP library cannot be used: " + bound.error());
+  TOVIRA_CURL_FUNCTIONS(TOVIRA_CURL_BIND)
+#undef TOVIRA_CURL_BIND
   if (curl.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
     return fail("The HTTP library could not be initialised");
   return curl;

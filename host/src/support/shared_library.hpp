@@ -27,6 +27,15 @@ class SharedLibrary {
     return reinterpret_cast<F*>(*address);
   }
 
+  // Points `slot` at the function `name` of the slot's type.
+  template <class F>
+  Status bind(F*& slot, const char* name) const {
+    auto found = function<F>(name);
+    if (!found) return fail(found.error());
+    slot = *found;
+    return {};
+  }
+
  private:
   explicit SharedLibrary(void* handle) : handle_(handle) {}
   Result<void*> symbol(const char* name) const;
