@@ -15,6 +15,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+
+#include "platform/gtk/app_folders.hpp"
+#include "platform/gtk/web_process_module.hpp"
 
 namespace tovira::bench {
 namespace {
@@ -103,7 +107,8 @@ gboolean try_run(gpointer) {
   return G_SOURCE_REMOVE;
 }
 
-// Every web context of the program loads the clock extension into its web processes.
+// Every web context of the program loads the clock extension into its web processes, next to
+// the bridge's own module (WebKit loads the modules of one folder).
 gboolean on_initialize_web_extensions(GSignalInvocationHint*, guint, const GValue* params,
                                       gpointer) {
   auto* context = WEBKIT_WEB_CONTEXT(g_value_get_object(&params[0]));
@@ -114,6 +119,10 @@ gboolean on_initialize_web_extensions(GSignalInvocationHint*, guint, const GValu
 }  // namespace
 
 void start_invoke_page_bench() {
+  namespace gtk = tovira::platform::gtk;
+  auto copied = gtk::write_file_atomically(
+      std::string(TOVIRA_INVOKE_CLOCK_DIR) + "/tovira-bridge.so", gtk::bridge_extension_module());
+  if (!copied) std::fprintf(stderr, "invoke-bench: %s\n", copied.error().c_str());
   g_type_class_unref(g_type_class_ref(WEBKIT_TYPE_WEB_CONTEXT));
   g_signal_add_emission_hook(g_signal_lookup("initialize-web-extensions", WEBKIT_TYPE_WEB_CONTEXT),
                              0, on_initialize_web_extensions, nullptr, nullptr);

@@ -1,5 +1,6 @@
 #include "platform/gtk/bridge_scripts.hpp"
 
+#include "platform/gtk/bridge_protocol.hpp"
 #include "platform/json.hpp"
 
 namespace tovira::platform::gtk {
@@ -91,7 +92,8 @@ constexpr std::string_view kPageWorldSource = R"JS((() => {
 constexpr std::string_view kBridgeWorldSource = R"JS((() => {
   const ORIGIN = __ORIGIN__;
   if (self.origin !== ORIGIN) return;
-  const native = window.webkit.messageHandlers.__HANDLER__;
+  const post = window.__NATIVE__;
+  if (typeof post !== "function") return;
   const answer = (id, body) => document.dispatchEvent(
     new CustomEvent("tovira:bridge-response", { detail: JSON.stringify({ id, ...body }) }));
   document.addEventListener("tovira:bridge-request", (e) => {
@@ -99,7 +101,7 @@ constexpr std::string_view kBridgeWorldSource = R"JS((() => {
     let id;
     try { id = JSON.parse(text).id; } catch { return; }
     if (typeof id !== "string") return;
-    native.postMessage(text).then(
+    post(text).then(
       (json) => answer(id, { ok: true, json }),
       (err) => answer(id, { ok: false, error: err && err.message !== undefined ? err.message : String(err) }));
   });
@@ -124,14 +126,11 @@ std::string page_world_script(std::string_view origin) {
 
 std::string bridge_world_script(std::string_view origin) {
   auto script = replace_all(std::string(kBridgeWorldSource), "__ORIGIN__", js_string(origin));
-  return replace_all(std::move(script), "__HANDLER__", kBridgeHandler);
+  return replace_all(std::move(script), "__NATIVE__", kNativeGlobal);
 }
 
-std::string host_event_script(std::string_view event, std::string_view payload_json) {
-  auto detail =
-      "{\"event\":" + js_string(event) + ",\"payload\":" + std::string(payload_json) + "}";
-  return "document.dispatchEvent(new CustomEvent(\"tovira:host-event\", { detail: " +
-         js_string(detail) + " }));";
+std::string host_event_detail(std::string_view event, std::string_view payload_json) {
+  return "{\"event\":" + js_string(event) + ",\"payload\":" + std::string(payload_json) + "}";
 }
 
 }  // namespace tovira::platform::gtk

@@ -7,6 +7,7 @@
 #include "platform/gtk/bridge_scripts.hpp"
 #include "platform/gtk/rendering_policy.hpp"
 #include "platform/gtk/web_context.hpp"
+#include "platform/gtk/web_process_module.hpp"
 
 namespace tovira::platform::gtk {
 
@@ -49,13 +50,17 @@ Status GtkFramework::initialize() {
   g_log("Tovira", G_LOG_LEVEL_DEBUG, "rendering: %s, because %s",
         compositing_ ? "WebKit's default (GL compositing)" : "compositing off",
         rendering.reason.c_str());
-  WebContextOptions web{data_dir_,
-                        cache_dir_,
-                        {},
-                        options_.automation,
-                        options_.product_name,
-                        options_.version,
-                        [this] { return automation_view(); }};
+  auto module_dir = install_web_process_module(bridge_extension_module(),
+                                               web_process_module_base(options_.app_id));
+  if (!module_dir) return fail("cannot set up the pages' bridge: " + module_dir.error());
+  WebContextOptions web{.data_dir = data_dir_,
+                        .cache_dir = cache_dir_,
+                        .web_process_module_dir = *module_dir,
+                        .app_origin = origin_.origin(),
+                        .automation = options_.automation,
+                        .product_name = options_.product_name,
+                        .version = options_.version,
+                        .automation_view = [this] { return automation_view(); }};
   if (origin_.serves_table()) web.serve = options_.serve_asset;
   context_ = make_web_context(std::move(web));
   loop_ = g_main_loop_new(nullptr, FALSE);
@@ -211,20 +216,20 @@ Result<bool> GtkFramework::is_focused(std::string_view label) {
 
 Status GtkFramework::emit(std::string_view label, std::string_view event, const Json& payload) {
   if (!main_->on_main_thread()) return fail(kNotMainThread);
-  auto script =
-      host_event_script(event, payload.dump(-1, ' ', false, Json::error_handler_t::replace));
+  auto detail =
+      host_event_detail(event, payload.dump(-1, ' ', false, Json::error_handler_t::replace));
   if (auto window = windows_.find(label); window != windows_.end() && window->second->alive()) {
-    window->second->run_in_app_page(script);
+    window->second->deliver_event(detail);
   }
   return {};
 }
 
 Status GtkFramework::emit_all(std::string_view event, const Json& payload) {
   if (!main_->on_main_thread()) return fail(kNotMainThread);
-  auto script =
-      host_event_script(event, payload.dump(-1, ' ', false, Json::error_handler_t::replace));
+  auto detail =
+      host_event_detail(event, payload.dump(-1, ' ', false, Json::error_handler_t::replace));
   for (auto& [label, window] : windows_) {
-    if (window->alive()) window->run_in_app_page(script);
+    if (window->alive()) window->deliver_event(detail);
   }
   return {};
 }

@@ -3,8 +3,8 @@
 #include <atomic>
 #include <memory>
 
-#include "platform/gtk/app_origin.hpp"
 #include "platform/gtk/bridge_message.hpp"
+#include "platform/gtk/bridge_protocol.hpp"
 #include "platform/gtk/bridge_scripts.hpp"
 #include "platform/gtk/main_thread.hpp"
 
@@ -26,23 +26,19 @@ void add_script(WebKitUserContentManager* manager, const std::string& source, co
   webkit_user_script_unref(script);
 }
 
-// Holds the WebKit reply until it is answered on the main thread. WebKit objects are only
-// touched there: the references are released on the main thread, never by a task that the
+// Holds the WebKit call until it is answered on the main thread. WebKit objects are only
+// touched there: the reference is released on the main thread, never by a task that the
 // closed queue refused (that one is destroyed on a worker). A posted answer keeps this alive,
 // so the release always comes after it. A main-thread command answers from inside the page's
 // call: then the answer goes to WebKit at once rather than one loop iteration later.
 class PendingReply : public std::enable_shared_from_this<PendingReply> {
  public:
-  PendingReply(WebKitScriptMessageReply* reply, JSCContext* context,
-               std::shared_ptr<MainQueue> main)
-      : reply_(webkit_script_message_reply_ref(reply)),
-        context_(JSC_CONTEXT(g_object_ref(context))),
-        main_(std::move(main)) {}
+  PendingReply(WebKitUserMessage* call, std::shared_ptr<MainQueue> main)
+      : call_(WEBKIT_USER_MESSAGE(g_object_ref(call))), main_(std::move(main)) {}
   ~PendingReply() {
-    on_main(*main_, [reply = reply_, context = context_, answered = claimed_.load()] {
-      if (!answered) webkit_script_message_reply_return_error_message(reply, "no answer");
-      webkit_script_message_reply_unref(reply);
-      g_object_unref(context);
+    on_main(*main_, [call = call_, answered = claimed_.load()] {
+      if (!answered) send(call, false, "no answer");
+      g_object_unref(call);
     });
   }
 
@@ -50,18 +46,17 @@ class PendingReply : public std::enable_shared_from_this<PendingReply> {
 
   void answer(Result<Json> result) {
     on_main(*main_, [self = shared_from_this(), result = std::move(result)] {
-      if (!result) {
-        webkit_script_message_reply_return_error_message(self->reply_, result.error().c_str());
-        return;
-      }
-      std::string text = result->dump(-1, ' ', false, Json::error_handler_t::replace);
-      JSCValue* value = jsc_value_new_string(self->context_, text.c_str());
-      webkit_script_message_reply_return_value(self->reply_, value);
-      g_object_unref(value);
+      if (!result) return send(self->call_, false, result.error());
+      send(self->call_, true, result->dump(-1, ' ', false, Json::error_handler_t::replace));
     });
   }
 
  private:
+  static void send(WebKitUserMessage* call, bool ok, const std::string& text) {
+    webkit_user_message_send_reply(
+        call, webkit_user_message_new(kReplyMessage, g_variant_new("(bs)", ok, text.c_str())));
+  }
+
   // Runs `task` now when on the main thread with the loop still going, else queues it there.
   static void on_main(MainQueue& main, MainQueue::Task task) {
     if (main.on_main_thread() && main.is_open())
@@ -70,17 +65,15 @@ class PendingReply : public std::enable_shared_from_this<PendingReply> {
       main.post(std::move(task));
   }
 
-  WebKitScriptMessageReply* reply_;
-  JSCContext* context_;
+  WebKitUserMessage* call_;
   std::shared_ptr<MainQueue> main_;
   std::atomic<bool> claimed_{false};
 };
 
 }  // namespace
 
-Reply make_reply(WebKitScriptMessageReply* reply, JSCContext* context,
-                 std::shared_ptr<MainQueue> main) {
-  auto pending = std::make_shared<PendingReply>(reply, context, std::move(main));
+Reply make_reply(WebKitUserMessage* call, std::shared_ptr<MainQueue> main) {
+  auto pending = std::make_shared<PendingReply>(call, std::move(main));
   return [pending](Result<Json> result) {
     if (pending->claim()) pending->answer(std::move(result));
   };
@@ -89,40 +82,45 @@ Reply make_reply(WebKitScriptMessageReply* reply, JSCContext* context,
 PageBridge::PageBridge(const AppOrigin& origin, std::string label, CallSink on_call,
                        std::shared_ptr<MainQueue> main)
     : manager_(webkit_user_content_manager_new()),
+      origin_(origin),
       label_(std::move(label)),
       on_call_(std::move(on_call)),
       main_(std::move(main)) {
-  webkit_user_content_manager_register_script_message_handler_with_reply(
-      manager_.get(), kBridgeHandler, kBridgeWorld);
-  std::string signal = std::string("script-message-with-reply-received::") + kBridgeHandler;
-  handler_id_ = g_signal_connect(manager_.get(), signal.c_str(), G_CALLBACK(on_message), this);
   add_script(manager_.get(), page_world_script(origin.origin()), nullptr, origin.allow_pattern());
   add_script(manager_.get(), bridge_world_script(origin.origin()), kBridgeWorld,
              origin.allow_pattern());
 }
 
-PageBridge::~PageBridge() {
-  g_signal_handler_disconnect(manager_.get(), handler_id_);
+bool PageBridge::deliver(WebKitWebView* view, const std::string& detail) const {
+  const char* uri = webkit_web_view_get_uri(view);
+  if (!uri || !origin_.contains(uri)) return false;
+  webkit_web_view_send_message_to_page(
+      view, webkit_user_message_new(kEventMessage, g_variant_new_string(detail.c_str())), nullptr,
+      nullptr, nullptr);
+  return true;
 }
 
-gboolean PageBridge::on_message(WebKitUserContentManager*, JSCValue* value,
-                                WebKitScriptMessageReply* reply, gpointer self) {
-  auto* bridge = static_cast<PageBridge*>(self);
-  Reply answer = make_reply(reply, jsc_value_get_context(value), bridge->main_);
-  if (!jsc_value_is_string(value)) {
-    answer(fail("invalid message: not a string"));
-    return TRUE;
+bool PageBridge::receive(WebKitWebView* view, WebKitUserMessage* message) {
+  if (g_strcmp0(webkit_user_message_get_name(message), kCallMessage) != 0) return false;
+  Reply answer = make_reply(message, main_);
+  // The extension only serves the app's pages; the view's page is checked here as well.
+  const char* uri = webkit_web_view_get_uri(view);
+  if (!uri || !origin_.contains(uri)) {
+    answer(fail("not a page of the app"));
+    return true;
   }
-  char* text = jsc_value_to_string(value);
-  auto call = parse_bridge_message(text);
-  g_free(text);
+  GVariant* body = webkit_user_message_get_parameters(message);
+  if (!body || !g_variant_is_of_type(body, G_VARIANT_TYPE_STRING)) {
+    answer(fail("invalid message: not a string"));
+    return true;
+  }
+  auto call = parse_bridge_message(g_variant_get_string(body, nullptr));
   if (!call) {
     answer(fail(call.error()));
-    return TRUE;
+    return true;
   }
-  bridge->on_call_(Invocation{bridge->label_, std::move(call->name), std::move(call->args)},
-                   std::move(answer));
-  return TRUE;
+  on_call_(Invocation{label_, std::move(call->name), std::move(call->args)}, std::move(answer));
+  return true;
 }
 
 }  // namespace tovira::platform::gtk

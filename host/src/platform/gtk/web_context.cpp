@@ -39,6 +39,10 @@ GObjectRef<WebKitWebContext> make_web_context(WebContextOptions options) {
   GObjectRef<WebKitWebContext> context(
       webkit_web_context_new_with_website_data_manager(data.get()));
   webkit_web_context_set_cache_model(context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  webkit_web_context_set_web_extensions_directory(context.get(),
+                                                  options.web_process_module_dir.c_str());
+  webkit_web_context_set_web_extensions_initialization_user_data(
+      context.get(), g_variant_new_string(options.app_origin.c_str()));
   if (options.serve) register_asset_scheme(context.get(), std::move(options.serve));
   if (options.automation) {
     webkit_web_context_set_automation_allowed(context.get(), TRUE);

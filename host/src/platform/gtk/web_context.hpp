@@ -14,6 +14,10 @@ struct WebContextOptions {
   std::string data_dir;  // persistent storage (local storage is shared by all pages)
   std::string cache_dir;
   AssetServer serve;  // empty in development builds
+  // Where the bridge's web process module is (install_web_process_module) and the one origin
+  // whose pages it serves.
+  std::string web_process_module_dir;
+  std::string app_origin;
   bool automation = false;
   std::string product_name;
   std::string version;

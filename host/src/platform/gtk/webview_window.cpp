@@ -102,6 +102,7 @@ void WebviewWindow::connect_signals() {
   g_signal_connect(window_, "focus-out-event", G_CALLBACK(on_focus), this);
   g_signal_connect(window_, "realize", G_CALLBACK(on_realize), this);
   g_signal_connect(view_, "close", G_CALLBACK(on_view_close), this);
+  g_signal_connect(view_, "user-message-received", G_CALLBACK(on_user_message), this);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
   if (title_follows_page_) g_signal_connect(view_, "notify::title", G_CALLBACK(on_title), this);
   if (page_loaded_) g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
@@ -171,12 +172,13 @@ Status WebviewWindow::begin_move_drag() {
   return {};
 }
 
-bool WebviewWindow::run_in_app_page(const std::string& script) {
-  const char* uri = webkit_web_view_get_uri(view_);
-  if (!uri || !origin_.contains(uri)) return false;
-  webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
-                                      nullptr);
-  return true;
+bool WebviewWindow::deliver_event(const std::string& detail) {
+  return bridge_.deliver(view_, detail);
+}
+
+gboolean WebviewWindow::on_user_message(WebKitWebView* view, WebKitUserMessage* message,
+                                        gpointer self) {
+  return static_cast<WebviewWindow*>(self)->bridge_.receive(view, message);
 }
 
 void WebviewWindow::destroy() {

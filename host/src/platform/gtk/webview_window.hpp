@@ -66,8 +66,8 @@ class WebviewWindow {
   WindowGeometry geometry() const;
   // Begins a window-manager move at the pointer, as if the page's drag region was grabbed.
   Status begin_move_drag();
-  // Runs script in the page's own world when the page belongs to the app origin.
-  bool run_in_app_page(const std::string& script);
+  // Hands a host event (its JSON text) to the page when the page belongs to the app origin.
+  bool deliver_event(const std::string& detail);
   // Destroys the GTK window; the destroyed hook follows.
   void destroy();
 
@@ -83,6 +83,7 @@ class WebviewWindow {
   static gboolean on_focus(GtkWidget*, GdkEvent*, gpointer self);
   static void on_realize(GtkWidget*, gpointer self);
   static void on_view_close(WebKitWebView*, gpointer self);
+  static gboolean on_user_message(WebKitWebView*, WebKitUserMessage* message, gpointer self);
   static void on_title(WebKitWebView*, GParamSpec*, gpointer self);
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
   static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
