@@ -81,6 +81,9 @@ TEST_F(BridgeTest, GarbageIsRejectedAndTheHostCarriesOn) {
 
 TEST_F(BridgeTest, PageWorldHasNoNativeHandler) {
   EXPECT_EQ(js("return typeof window.webkit;"), R"("undefined")");
+  // The module's channel is taken away before any of the page's scripts run.
+  EXPECT_EQ(js(R"(return [typeof window.__TOVIRA_NATIVE__, "__TOVIRA_NATIVE__" in window];)"),
+            R"(["undefined",false])");
   EXPECT_EQ(js("return Object.isFrozen(window.__TOVIRA_HOST__);"), "true");
 }
 

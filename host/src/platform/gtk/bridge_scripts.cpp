@@ -7,42 +7,29 @@ namespace tovira::platform::gtk {
 
 namespace {
 
-// Calls cross between worlds as JSON strings on DOM events of the app's own document:
-//   request  {"id", "name", "args"}        page world -> bridge world -> native
-//   response {"id", "ok", "json"|"error"}  bridge world -> page world
-//   event    {"event", "payload"}          host -> page world
+// The page's own world, at document start, before any of the page's scripts: the web process
+// module has just defined __NATIVE__, post(text) -> Promise<JSON text>; this takes it out of
+// the page's reach and builds window.__TOVIRA_HOST__ on it. Host events arrive as
+//   {"event", "payload"} on the document's "tovira:host-event".
 constexpr std::string_view kPageWorldSource = R"JS((() => {
   const ORIGIN = __ORIGIN__;
-  if (self.origin !== ORIGIN || window.__TOVIRA_HOST__) return;
-  const REQUEST = "tovira:bridge-request", RESPONSE = "tovira:bridge-response";
+  const post = window.__NATIVE__;
+  delete window.__NATIVE__;
+  if (self.origin !== ORIGIN || window.__TOVIRA_HOST__ || typeof post !== "function") return;
   const HOST_EVENT = "tovira:host-event";
-  const pending = new Map();
   const listeners = new Map();
-  const newId = () => {
-    const bytes = new Uint8Array(16);
-    crypto.getRandomValues(bytes);
-    return Array.from(bytes, (b) => b.toString(16).padStart(2, "0")).join("");
-  };
-  document.addEventListener(RESPONSE, (e) => {
-    let m;
-    try { m = JSON.parse(e.detail); } catch { return; }
-    const call = m && pending.get(m.id);
-    if (!call) return;
-    pending.delete(m.id);
-    if (!m.ok) return call.reject(String(m.error));
-    try { call.resolve(JSON.parse(m.json)); } catch (err) { call.reject(String(err)); }
-  });
-  const invoke = (name, args) => new Promise((resolve, reject) => {
-    const id = newId();
-    let detail;
+  const failure = (err) => { throw String(err); };
+  const invoke = (name, args) => {
+    let text;
     try {
-      detail = JSON.stringify({ id, name, args: args === undefined ? {} : args });
+      text = JSON.stringify({ name, args: args === undefined ? {} : args });
     } catch (err) {
-      return reject(String(err));
+      return Promise.reject(String(err));
     }
-    pending.set(id, { resolve, reject });
-    document.dispatchEvent(new CustomEvent(REQUEST, { detail }));
-  });
+    return post(text).then((json) => {
+      try { return JSON.parse(json); } catch (err) { return failure(err); }
+    }, failure);
+  };
   document.addEventListener(HOST_EVENT, (e) => {
     let m;
     try { m = JSON.parse(e.detail); } catch { return; }
@@ -89,24 +76,6 @@ constexpr std::string_view kPageWorldSource = R"JS((() => {
   }, true);
 })();)JS";
 
-constexpr std::string_view kBridgeWorldSource = R"JS((() => {
-  const ORIGIN = __ORIGIN__;
-  if (self.origin !== ORIGIN) return;
-  const post = window.__NATIVE__;
-  if (typeof post !== "function") return;
-  const answer = (id, body) => document.dispatchEvent(
-    new CustomEvent("tovira:bridge-response", { detail: JSON.stringify({ id, ...body }) }));
-  document.addEventListener("tovira:bridge-request", (e) => {
-    const text = e.detail;
-    let id;
-    try { id = JSON.parse(text).id; } catch { return; }
-    if (typeof id !== "string") return;
-    post(text).then(
-      (json) => answer(id, { ok: true, json }),
-      (err) => answer(id, { ok: false, error: err && err.message !== undefined ? err.message : String(err) }));
-  });
-})();)JS";
-
 std::string replace_all(std::string text, std::string_view from, std::string_view to) {
   for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
     text.replace(at, from.size(), to);
@@ -121,11 +90,7 @@ std::string js_string(std::string_view text) {
 }  // namespace
 
 std::string page_world_script(std::string_view origin) {
-  return replace_all(std::string(kPageWorldSource), "__ORIGIN__", js_string(origin));
-}
-
-std::string bridge_world_script(std::string_view origin) {
-  auto script = replace_all(std::string(kBridgeWorldSource), "__ORIGIN__", js_string(origin));
+  auto script = replace_all(std::string(kPageWorldSource), "__ORIGIN__", js_string(origin));
   return replace_all(std::move(script), "__NATIVE__", kNativeGlobal);
 }
 

@@ -12,16 +12,12 @@ namespace tovira::platform::gtk {
 
 namespace {
 
-void add_script(WebKitUserContentManager* manager, const std::string& source, const char* world,
-                const std::string& allow) {
+void add_page_script(WebKitUserContentManager* manager, const std::string& source,
+                     const std::string& allow) {
   const char* allow_list[] = {allow.c_str(), nullptr};
   WebKitUserScript* script =
-      world ? webkit_user_script_new_for_world(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world,
-                                               allow_list, nullptr)
-            : webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list,
-                                     nullptr);
+      webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
   webkit_user_content_manager_add_script(manager, script);
   webkit_user_script_unref(script);
 }
@@ -86,9 +82,7 @@ PageBridge::PageBridge(const AppOrigin& origin, std::string label, CallSink on_c
       label_(std::move(label)),
       on_call_(std::move(on_call)),
       main_(std::move(main)) {
-  add_script(manager_.get(), page_world_script(origin.origin()), nullptr, origin.allow_pattern());
-  add_script(manager_.get(), bridge_world_script(origin.origin()), kBridgeWorld,
-             origin.allow_pattern());
+  add_page_script(manager_.get(), page_world_script(origin.origin()), origin.allow_pattern());
 }
 
 bool PageBridge::deliver(WebKitWebView* view, const std::string& detail) const {

@@ -1,6 +1,6 @@
-// Loaded by WebKit into each web process. It gives the bridge world of the app's own pages a
-// channel to the host made of WebKit user messages: the host's process then never needs a
-// JavaScript engine of its own, which WebKit's script messages and script evaluation start.
+// Loaded by WebKit into each web process. It gives the app's own pages a channel to the host
+// made of WebKit user messages: the host's process then never needs a JavaScript engine of its
+// own, which WebKit's script messages and script evaluation would start there.
 //   page -> host  "tovira:call"  (s) the call's JSON text; the reply is "tovira:reply" (bs)
 //   host -> page  "tovira:event" (s) the event's JSON text, dispatched on the page's document
 #include <webkit2/webkit-web-extension.h>
@@ -19,7 +19,6 @@ constexpr char kMainFrameKey[] = "tovira-main-frame";
 struct Extension {
   WebKitWebExtension* extension;
   std::string origin;
-  WebKitScriptWorld* world;
 };
 
 // Only the main frame of a page of the app's own origin gets the channel or the events.
@@ -83,21 +82,23 @@ void send_call(const char* text, JSCValue* resolve, JSCValue* reject, gpointer d
       call);
 }
 
-// Defines the bridge world's `post(text) -> Promise<string>` for one page.
-void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame,
+// Defines `post(text) -> Promise<string>` on the app page's window; the host's bridge script,
+// the first to run there, takes it away.
+void on_window_object_cleared(WebKitScriptWorld*, WebKitWebPage* page, WebKitFrame* frame,
                               gpointer data) {
   auto* self = static_cast<Extension*>(data);
   if (!is_app_frame(*self, frame)) return;
   // Kept for the host's events (the page's own look-up of its main frame is deprecated).
   g_object_set_data_full(G_OBJECT(page), kMainFrameKey, g_object_ref(frame), g_object_unref);
-  JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, world);
+  JSCContext* context = webkit_frame_get_js_context(frame);
   JSCValue* send = jsc_value_new_function(
       context, nullptr, G_CALLBACK(send_call), new PageChannel{self, webkit_web_page_get_id(page)},
       [](gpointer p) { delete static_cast<PageChannel*>(p); }, G_TYPE_NONE, 3, G_TYPE_STRING,
       JSC_TYPE_VALUE, JSC_TYPE_VALUE);
   JSCValue* wrap = jsc_context_evaluate(
       context,
-      "(send) => (text) => new Promise((resolve, reject) => send(String(text), resolve, reject))",
+      "((P, S) => (send) => (text) => new P((resolve, reject) => send(S(text), resolve, reject)))"
+      "(Promise, String)",
       -1);
   JSCValue* post = jsc_value_function_call(wrap, JSC_TYPE_VALUE, send, G_TYPE_NONE);
   JSCValue* global = jsc_context_get_global_object(context);
@@ -118,7 +119,7 @@ gboolean on_page_message(WebKitWebPage* page, WebKitUserMessage* message, gpoint
   if (!body || !g_variant_is_of_type(body, G_VARIANT_TYPE_STRING) || !frame ||
       !is_app_frame(*self, frame))
     return TRUE;
-  JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, self->world);
+  JSCContext* context = webkit_frame_get_js_context(frame);
   JSCValue* dispatch = jsc_context_evaluate(
       context,
       "(detail) => document.dispatchEvent(new CustomEvent(\"tovira:host-event\", { detail }))", -1);
@@ -142,9 +143,8 @@ extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(
   auto* variant = const_cast<GVariant*>(data);
   if (!variant || !g_variant_is_of_type(variant, G_VARIANT_TYPE_STRING)) return;
   // Lives as long as the web process.
-  auto* self = new Extension{extension, g_variant_get_string(variant, nullptr),
-                             webkit_script_world_new_with_name(kBridgeWorld)};
-  g_signal_connect(self->world, "window-object-cleared", G_CALLBACK(on_window_object_cleared),
-                   self);
+  auto* self = new Extension{extension, g_variant_get_string(variant, nullptr)};
+  g_signal_connect(webkit_script_world_get_default(), "window-object-cleared",
+                   G_CALLBACK(on_window_object_cleared), self);
   g_signal_connect(extension, "page-created", G_CALLBACK(on_page_created), self);
 }
