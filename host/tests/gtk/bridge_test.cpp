@@ -42,6 +42,14 @@ TEST_F(BridgeTest, RejectionCarriesTheMessageString) {
             R"({"rejected":"Command nope not found"})");
 }
 
+TEST_F(BridgeTest, AnErrorTextThatIsNotUtf8StillReachesThePage) {
+  framework_->set_invoke_handler([](Invocation, Reply reply) {
+    reply(fail(std::string("cannot read /tmp/a\xff\xfe: gone")));
+  });
+  EXPECT_EQ(call(R"(window.__TOVIRA_HOST__.invoke("echo", {}))"),
+            "{\"rejected\":\"cannot read /tmp/a\xef\xbf\xbd\xef\xbf\xbd: gone\"}");
+}
+
 TEST_F(BridgeTest, ConcurrentCallsAreMatchedToTheirAnswers) {
   EXPECT_EQ(js(R"(const all = await Promise.all([...Array(30).keys()].map(
                    (i) => window.__TOVIRA_HOST__.invoke("echo", { i })));

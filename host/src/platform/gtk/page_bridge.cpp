@@ -48,9 +48,12 @@ class PendingReply : public std::enable_shared_from_this<PendingReply> {
   }
 
  private:
+  // GVariant strings must be UTF-8; an error text (a path, a system message) may not be.
   static void send(WebKitUserMessage* call, bool ok, const std::string& text) {
+    gchar* valid = g_utf8_make_valid(text.c_str(), static_cast<gssize>(text.size()));
     webkit_user_message_send_reply(
-        call, webkit_user_message_new(kReplyMessage, g_variant_new("(bs)", ok, text.c_str())));
+        call, webkit_user_message_new(kReplyMessage, g_variant_new("(bs)", ok, valid)));
+    g_free(valid);
   }
 
   // Runs `task` now when on the main thread with the loop still going, else queues it there.
