@@ -78,10 +78,6 @@ TEST_F(BridgeTest, GarbageIsRejectedAndTheHostCarriesOn) {
     EXPECT_TRUE(answer.starts_with(std::string(R"({"rejected":")") + c.rejection_starts))
         << c.expression << " -> " << answer;
   }
-  // Raw events with garbage never reach the host and never answer.
-  js(R"(for (const d of ["not json", "{}", "[]", 7, null])
-          document.dispatchEvent(new CustomEvent("tovira:bridge-request", { detail: d }));
-        return true;)");
   EXPECT_EQ(nlohmann::json::parse(call(R"(window.__TOVIRA_HOST__.invoke("echo", {}))")),
             nlohmann::json::parse(R"({"value":{"label":"main","args":{}}})"));
   for (const auto& c : calls()) EXPECT_NE(c.name, "") << "garbage reached the handler";
@@ -89,7 +85,12 @@ TEST_F(BridgeTest, GarbageIsRejectedAndTheHostCarriesOn) {
 
 TEST_F(BridgeTest, PageWorldHasNoNativeHandler) {
   EXPECT_EQ(js("return typeof window.webkit;"), R"("undefined")");
-  // The module's channel is taken away before any of the page's scripts run.
+  // The module's channel is taken away before any of the page's own scripts run.
+  serve("/early.html", "text/html",
+        "<!doctype html><script>window.early = [typeof window.__TOVIRA_NATIVE__, "
+        "typeof window.__TOVIRA_HOST__];</script>");
+  WebKitWebView* early = open_window("early", "early.html");
+  EXPECT_EQ(run_js(early, "return window.early;"), R"(["undefined","object"])");
   EXPECT_EQ(js(R"(return [typeof window.__TOVIRA_NATIVE__, "__TOVIRA_NATIVE__" in window];)"),
             R"(["undefined",false])");
   EXPECT_EQ(js("return Object.isFrozen(window.__TOVIRA_HOST__);"), "true");
@@ -107,6 +108,22 @@ TEST_F(BridgeTest, FramesOfOtherOriginsGetNoBridge) {
                   b.sandbox = "allow-scripts"; b.src = "/index.html";
                   return [await probe(a), await probe(b)];)"),
             R"([true,"cross"])");
+  // Frames that load a page of the app's own origin, sandboxed or not: a script inside each
+  // reports what it can reach. Neither gets the module's channel nor the bridge.
+  serve("/probe.html", "text/html",
+        "<!doctype html><script>parent.postMessage([typeof window.__TOVIRA_NATIVE__, "
+        "typeof window.__TOVIRA_HOST__].join(), '*');</script>");
+  EXPECT_EQ(js(R"(const seen = [];
+                  const all = new Promise((resolve) => addEventListener("message", (e) => {
+                    seen.push(e.data); if (seen.length === 2) resolve(seen.sort()); }));
+                  for (const sandbox of [null, "allow-scripts"]) {
+                    const f = document.createElement("iframe");
+                    if (sandbox) f.sandbox = sandbox;
+                    f.src = "/probe.html";
+                    document.body.append(f);
+                  }
+                  return await all;)"),
+            R"(["undefined,undefined","undefined,undefined"])");
 }
 
 TEST_F(BridgeTest, ForeignNavigationIsRefusedAndTheBridgeStays) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -59,6 +61,28 @@ TEST(WebProcessModule, KeepsAnIntactCopyAndReplacesADamagedOne) {
   }
 }
 
+TEST(WebProcessModule, ReplacesACopyThatIsNotAPlainFileOfItsOwn) {
+  TempDir base;
+  auto dir = install_web_process_module("module", base.path());
+  ASSERT_TRUE(dir);
+  auto file = *dir + "/tovira-bridge.so";
+  auto elsewhere = base.path() + "/elsewhere.so";
+  std::ofstream(elsewhere) << "module";
+  // A link to a file with the right bytes, and a second name of the file: either could be
+  // changed through a path the check never looked at.
+  for (auto make : {+[](const char*from, const char*to) { return symlink(from, to); },
+                    +[](const char*from, const char*to) { return link(from, to); }}) {
+    fs::remove(file);
+    ASSERT_EQ(make(elsewhere.c_str(), file.c_str()), 0);
+    ASSERT_EQ(install_web_process_module("module", base.path()), dir);
+    struct stat st {};
+    ASSERT_EQ(lstat(file.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_nlink, 1u);
+    EXPECT_EQ(read_text(file), "module");
+  }
+}
+
 TEST(WebProcessModule, RefusesFoldersOthersMayWriteTo) {
   TempDir base;
   ASSERT_EQ(chmod(base.path().c_str(), 0777), 0);
@@ -78,22 +102,27 @@ TEST(WebProcessModule, RefusesFoldersOthersMayWriteTo) {
   EXPECT_FALSE(install_web_process_module("module", base.path() + "/file"));
 }
 
-TEST(WebProcessModule, UsesTheRuntimeFolderOnlyWhenOthersCannotWriteToIt) {
+TEST(WebProcessModule, RefusesAFolderBelowOneOthersCouldRenameItIn) {
+  TempDir top;
+  auto base = top.path() + "/home/.cache/app";
+  ASSERT_TRUE(install_web_process_module("module", base));
+  ASSERT_EQ(chmod((top.path() + "/home").c_str(), 0777), 0);
+  auto dir = install_web_process_module("module", base);
+  ASSERT_FALSE(dir) << "another user could rename .cache and put their own module there";
+  EXPECT_NE(dir.error().find(top.path() + "/home is open"), std::string::npos) << dir.error();
+  ASSERT_EQ(chmod((top.path() + "/home").c_str(), 01777), 0);
+  EXPECT_TRUE(install_web_process_module("module", base)) << "a sticky folder, as /tmp";
+}
+
+TEST(WebProcessModule, UsesTheRuntimeFolderOnlyWhenNobodyElseCanChangeIt) {
   TempDir runtime;
-  const char* old_runtime = std::getenv("XDG_RUNTIME_DIR");
-  std::string saved_runtime = old_runtime ? old_runtime : "";
-  setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
   ASSERT_EQ(chmod(runtime.path().c_str(), 0700), 0);
-  EXPECT_EQ(web_process_module_base("a.b"), runtime.path() + "/a.b");
+  EXPECT_EQ(web_process_module_base("a.b", runtime.path()), runtime.path() + "/a.b");
   ASSERT_EQ(chmod(runtime.path().c_str(), 0777), 0);
-  EXPECT_EQ(web_process_module_base("a.b"), app_cache_dir("a.b"));
-  setenv("XDG_RUNTIME_DIR", "relative", 1);
-  EXPECT_EQ(web_process_module_base("a.b"), app_cache_dir("a.b"));
+  EXPECT_EQ(web_process_module_base("a.b", runtime.path()), app_cache_dir("a.b"));
+  EXPECT_EQ(web_process_module_base("a.b", "relative"), app_cache_dir("a.b"));
+  EXPECT_EQ(web_process_module_base("a.b", ""), app_cache_dir("a.b"));
   ASSERT_EQ(chmod(runtime.path().c_str(), 0700), 0);
-  if (old_runtime)
-    setenv("XDG_RUNTIME_DIR", saved_runtime.c_str(), 1);
-  else
-    unsetenv("XDG_RUNTIME_DIR");
 }
 
 }  // namespace

@@ -50,8 +50,9 @@ Status GtkFramework::initialize() {
   g_log("Tovira", G_LOG_LEVEL_DEBUG, "rendering: %s, because %s",
         compositing_ ? "WebKit's default (GL compositing)" : "compositing off",
         rendering.reason.c_str());
-  auto module_dir = install_web_process_module(bridge_extension_module(),
-                                               web_process_module_base(options_.app_id));
+  const char* runtime = g_getenv("XDG_RUNTIME_DIR");
+  auto module_dir = install_web_process_module(
+      bridge_extension_module(), web_process_module_base(options_.app_id, runtime ? runtime : ""));
   if (!module_dir) return fail("cannot set up the pages' bridge: " + module_dir.error());
   WebContextOptions web{.data_dir = data_dir_,
                         .cache_dir = cache_dir_,

@@ -1,8 +1,8 @@
 #include "platform/gtk/web_process_module.hpp"
 
-#include <glib.h>
 #include <sodium.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <array>
@@ -12,6 +12,8 @@
 namespace tovira::platform::gtk {
 
 namespace {
+
+constexpr const char* kFileName = "tovira-bridge.so";
 
 // Named after the content: a program of another version never loads this one's module.
 std::string folder_name(std::string_view module) {
@@ -24,32 +26,76 @@ std::string folder_name(std::string_view module) {
   return std::string("bridge-") + hex.data();
 }
 
-// WebKit runs what it finds there: only a folder that nobody else may write to will do.
-bool closed_to_others(const std::string& dir) {
+bool others_may_write(const struct stat& st) {
+  return (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+}
+
+std::string parent_of(const std::string& path) {
+  auto slash = path.find_last_of('/');
+  return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
+}
+
+// WebKit loads the module by its path whenever a web process starts, long after the check:
+// every folder above it must be the user's or root's and let nobody else rename what is in it
+// (a folder others may write to must be sticky, as /tmp is).
+Status nobody_else_can_replace(const std::string& dir) {
+  for (std::string at = dir;; at = parent_of(at)) {
+    struct stat st {};
+    if (stat(at.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return fail(at + " is not a folder");
+    bool owner_ok = st.st_uid == getuid() || st.st_uid == 0;
+    if (!owner_ok || (others_may_write(st) && !(st.st_mode & S_ISVTX))) {
+      return fail(at + " is open to other users");
+    }
+    if (at == "/") return {};
+  }
+}
+
+// The folders the program makes itself: real folders of the user's that only the user may change.
+Status private_folder(const std::string& dir) {
   struct stat st {};
-  return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid() &&
-         (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+  if (lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() ||
+      others_may_write(st))
+    return fail(dir + " is open to other users");
+  return {};
+}
+
+Status can_run_code_from(const std::string& dir) {
+  struct statvfs fs {};
+  if (statvfs(dir.c_str(), &fs) == 0 && (fs.f_flag & ST_NOEXEC)) {
+    return fail(dir + " is on a file system that does not let programs run from it");
+  }
+  return {};
+}
+
+// A copy written earlier is used only when it is a plain file of the user's with the same bytes.
+bool intact_copy(const std::string& path, std::string_view module) {
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != getuid() ||
+      st.st_nlink != 1 || others_may_write(st))
+    return false;
+  auto present = read_file_if_present(path, module.size() + 1);
+  return present && *present && **present == module;
 }
 
 }  // namespace
 
-std::string web_process_module_base(std::string_view app_id) {
-  const char* runtime = g_getenv("XDG_RUNTIME_DIR");
-  if (runtime && runtime[0] == '/' && closed_to_others(runtime)) {
-    return std::string(runtime) + "/" + std::string(app_id);
-  }
+std::string web_process_module_base(std::string_view app_id, std::string_view runtime_dir) {
+  std::string runtime(runtime_dir);
+  if (!runtime.empty() && runtime.front() == '/' && nobody_else_can_replace(runtime) &&
+      can_run_code_from(runtime))
+    return runtime + "/" + std::string(app_id);
   return app_cache_dir(app_id);
 }
 
 Result<std::string> install_web_process_module(std::string_view module, const std::string& base) {
   std::string dir = base + "/" + folder_name(module);
-  std::string path = dir + "/tovira-bridge.so";
+  std::string path = dir + "/" + kFileName;
   if (auto made = ensure_dir(dir); !made) return fail(made.error());
-  for (const auto& folder : {base, dir}) {
-    if (!closed_to_others(folder)) return fail(folder + " is open to other users");
+  for (const auto& check : {nobody_else_can_replace(parent_of(base)), private_folder(base),
+                            private_folder(dir), can_run_code_from(dir)}) {
+    if (!check) return fail(check.error());
   }
-  auto present = read_file_if_present(path, module.size() + 1);
-  if (present && *present && **present == module) return dir;
+  if (intact_copy(path, module)) return dir;
   if (auto written = write_file_atomically(path, module); !written) {
     return fail("cannot write " + path + ": " + written.error());
   }
