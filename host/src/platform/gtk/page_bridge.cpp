@@ -88,9 +88,13 @@ PageBridge::PageBridge(const AppOrigin& origin, std::string label, CallSink on_c
   add_page_script(manager_.get(), page_world_script(origin.origin()), origin.allow_pattern());
 }
 
-bool PageBridge::deliver(WebKitWebView* view, const std::string& detail) const {
+bool PageBridge::shows_app_page(WebKitWebView* view) const {
   const char* uri = webkit_web_view_get_uri(view);
-  if (!uri || !origin_.contains(uri)) return false;
+  return uri && origin_.contains(uri);
+}
+
+bool PageBridge::deliver(WebKitWebView* view, const std::string& detail) const {
+  if (!shows_app_page(view)) return false;
   webkit_web_view_send_message_to_page(
       view, webkit_user_message_new(kEventMessage, g_variant_new_string(detail.c_str())), nullptr,
       nullptr, nullptr);
@@ -101,8 +105,7 @@ bool PageBridge::receive(WebKitWebView* view, WebKitUserMessage* message) {
   if (g_strcmp0(webkit_user_message_get_name(message), kCallMessage) != 0) return false;
   Reply answer = make_reply(message, main_);
   // The extension only serves the app's pages; the view's page is checked here as well.
-  const char* uri = webkit_web_view_get_uri(view);
-  if (!uri || !origin_.contains(uri)) {
+  if (!shows_app_page(view)) {
     answer(fail("not a page of the app"));
     return true;
   }

@@ -32,6 +32,8 @@ class PageBridge {
   bool deliver(WebKitWebView* view, const std::string& detail) const;
 
  private:
+  bool shows_app_page(WebKitWebView* view) const;
+
   GObjectRef<WebKitUserContentManager> manager_;
   AppOrigin origin_;
   std::string label_;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <filesystem>
 
 #include "platform/gtk/app_folders.hpp"
 
@@ -31,8 +32,7 @@ bool others_may_write(const struct stat& st) {
 }
 
 std::string parent_of(const std::string& path) {
-  auto slash = path.find_last_of('/');
-  return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
+  return std::filesystem::path(path).parent_path().string();
 }
 
 // WebKit loads the module by its path whenever a web process starts, long after the check:
