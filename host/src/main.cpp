@@ -19,6 +19,9 @@ int main(int argc, char** argv) {
   // The host idles most of its life and its threads allocate little: two shared malloc arenas
   // instead of one per thread keep about 1.5 MB less resident, at no measurable cost.
   mallopt(M_ARENA_MAX, 2);
+  // Large blocks (the web client's files, decoded per request) come from and go back to the
+  // system: left to itself malloc raises this threshold after the first free and keeps them.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
   tovira::app::LaunchInfo launch;
   launch.args.assign(argv, argv + argc);
   std::error_code ec;
