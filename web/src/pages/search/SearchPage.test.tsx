@@ -90,6 +90,25 @@ describe('quick search page', () => {
     );
   });
 
+  it("drops the previous workspace's results while the chosen one's search loads", async () => {
+    const host = installFakeHost(SIGNED_IN, { label: 'desktop-search' });
+    api();
+    const answer = vi.mocked(fetch).getMockImplementation()!;
+    vi.mocked(fetch).mockImplementation((input, init) =>
+      String(input).includes('/ws-2/search') ? new Promise(() => {}) : answer(input, init),
+    );
+    renderWithProviders(<SearchPage />);
+    await searchFor('nota');
+    await screen.findByRole('option', { name: /Nota 0/ });
+    fireEvent.change(screen.getByRole('combobox', { name: 'Espaço da busca' }), {
+      target: { value: 'ws-2' },
+    });
+    await waitFor(() => expect(screen.queryByRole('option', { name: /Nota 0/ })).toBeNull());
+    key('Enter');
+    await new Promise((resolve) => setTimeout(resolve, 50));
+    expect(host.callsOf('open_desktop_document')).toEqual([]);
+  });
+
   it('shows the path and highlights the query as text, markup and regex characters included', async () => {
     installFakeHost(SIGNED_IN, { label: 'desktop-search' });
     api();

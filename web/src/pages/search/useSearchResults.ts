@@ -1,4 +1,4 @@
-import { keepPreviousData, useInfiniteQuery } from '@tanstack/react-query';
+import { useInfiniteQuery } from '@tanstack/react-query';
 import { type SearchPage } from '../../api/contracts';
 import { fetchSearchPage, queryKeys } from '../../api/queries';
 import { pageParameters, searchable } from './search-model';
@@ -7,8 +7,9 @@ export const SEARCH_FRESH_MS = 10_000;
 
 /**
  * The loaded pages of one search, a page at a time. Each query and filter set is cached
- * for 10 seconds; while a new one loads, the previous results stay on screen; a search
- * that is no longer wanted is cancelled.
+ * for 10 seconds; while a new one loads, the previous results stay on screen, but only those
+ * of the same workspace (a row is opened in the workspace chosen now); a search that is no
+ * longer wanted is cancelled.
  */
 export function useSearchResults(
   workspaceId: string | null,
@@ -26,6 +27,7 @@ export function useSearchResults(
       last.hasMore ? pages.reduce((total, page) => total + page.results.length, 0) : undefined,
     enabled: workspaceId !== null && searchable(trimmed),
     staleTime: SEARCH_FRESH_MS,
-    placeholderData: keepPreviousData,
+    placeholderData: (previous, previousQuery) =>
+      previousQuery?.queryKey[1] === (workspaceId ?? '') ? previous : undefined,
   });
 }
