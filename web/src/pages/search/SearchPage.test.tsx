@@ -2,7 +2,14 @@ import { act, fireEvent, screen, waitFor, within } from '@testing-library/react'
 import { describe, expect, it, vi } from 'vitest';
 import { installFakeHost } from '../../test/fake-host';
 import { SIGNED_IN, jsonResponse, renderWithProviders } from '../../test/render';
+import { reloadWindow } from '../../ui/window-location';
 import { SearchPage } from './SearchPage';
+
+vi.mock('../../ui/window-location', () => ({
+  assignWindowLocation: vi.fn(),
+  replaceWindowLocation: vi.fn(),
+  reloadWindow: vi.fn(),
+}));
 
 const WORKSPACES = {
   workspaces: [
@@ -226,6 +233,24 @@ describe('quick search page', () => {
     fireEvent.keyDown(window, { key: 'Escape' });
     await new Promise((resolve) => setTimeout(resolve, 50));
     expect(host.callsOf('hide_desktop_search')).toHaveLength(0);
+  });
+
+  it('signed out at load: shown again after a sign-in elsewhere, loads again signed in', async () => {
+    let session: unknown = null;
+    const host = installFakeHost(
+      { desktop_auth_session: () => session },
+      { label: 'desktop-search' },
+    );
+    renderWithProviders(<SearchPage />);
+    await screen.findByText('Entre no Tovira para buscar seus documentos.');
+    // Still signed out: shown again, the page stays (the host also says so when the page loads).
+    act(() => host.emit('desktop:search-opened'));
+    await waitFor(() => expect(host.callsOf('desktop_auth_session')).toHaveLength(2));
+    expect(reloadWindow).not.toHaveBeenCalled();
+
+    session = SIGNED_IN.desktop_auth_session;
+    act(() => host.emit('desktop:search-opened'));
+    await waitFor(() => expect(reloadWindow).toHaveBeenCalledTimes(1));
   });
 
   it.each([

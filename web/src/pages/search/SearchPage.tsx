@@ -3,6 +3,7 @@ import { type RefObject, useCallback, useEffect, useRef, useState } from 'react'
 import type { SearchPage as SearchAnswer } from '../../api/contracts';
 import { useWorkspaces } from '../../api/queries';
 import { useAuth } from '../../auth/auth-context';
+import { desktopAuthSession } from '../../desktop/auth-commands';
 import { hideDesktopSearch, openDesktopDocument } from '../../desktop/commands';
 import { onSearchOpened } from '../../desktop/events';
 import { isDesktopHost } from '../../desktop/host';
@@ -15,6 +16,7 @@ import { useTexts } from '../../i18n/useTexts';
 import { LockIcon, SearchIcon } from '../../ui/icons';
 import { QueryFallback } from '../../ui/QueryFallback';
 import { Splash } from '../../ui/Splash';
+import { reloadWindow } from '../../ui/window-location';
 import { readStoredTheme, useTheme } from '../../ui/theme';
 import { effectiveWorkspace } from '../main/effective-workspace';
 import { type PaletteState, SearchPalette } from './SearchPalette';
@@ -149,21 +151,40 @@ function SearchView() {
   );
 }
 
+/**
+ * The window is loaded once, at start, and then only shown and hidden: signed out then, it
+ * would ask the user to sign in for good. Shown again after a sign-in elsewhere, it loads
+ * its page again, signed in.
+ */
+function useSignInNoticed() {
+  const shown = useCallback(() => {
+    desktopAuthSession().then(
+      (view) => view && reloadWindow(),
+      () => {},
+    );
+  }, []);
+  useHostSubscription(onSearchOpened, shown);
+}
+
+function SignedOutView() {
+  const { t } = useTexts();
+  useSignInNoticed();
+  return (
+    <main className="centered">
+      <DragStrip />
+      <LockIcon size={32} />
+      <h1>{t('desktop.searchTitle')}</h1>
+      <p>{t('desktop.searchSignIn')}</p>
+    </main>
+  );
+}
+
 /** The quick search window: a sign-in gate around the search view. */
 export function SearchPage() {
   const { isLoading, user, authHeadersReady } = useAuth();
   const { t } = useTexts();
   useEffect(() => listenForWindowDrags(), []);
   if (isLoading || (user && !authHeadersReady)) return <Splash message={t('common.loading')} />;
-  if (!user) {
-    return (
-      <main className="centered">
-        <DragStrip />
-        <LockIcon size={32} />
-        <h1>{t('desktop.searchTitle')}</h1>
-        <p>{t('desktop.searchSignIn')}</p>
-      </main>
-    );
-  }
+  if (!user) return <SignedOutView />;
   return <SearchView />;
 }
