@@ -33,7 +33,7 @@ const outsideHost: [string, () => Promise<unknown>, unknown][] = [
   ['desktop_auth_access_token', auth.desktopAuthAccessToken, null],
   ['desktop_auth_refresh', auth.desktopAuthRefresh, null],
   ['update check', checkForUpdate, null],
-  ['update install', installUpdate, undefined],
+  ['update install', installUpdate, false],
 ];
 
 describe('outside the host', () => {

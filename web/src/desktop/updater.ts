@@ -34,12 +34,15 @@ export async function checkForUpdate(): Promise<UpdateCheck | null> {
 /**
  * Checks again and, when there is an update, downloads and installs it, reporting the
  * download's progress. The host ends the program once the installer runs; should the call
- * return, the page asks for a restart, which the host refuses.
+ * return, the page asks for a restart, which the host refuses. False when there was nothing
+ * to install (the release was withdrawn since the last check, or no host).
  */
-export async function installUpdate(onProgress?: (progress: UpdateProgress) => void) {
-  if (!isDesktopHost()) return;
+export async function installUpdate(
+  onProgress?: (progress: UpdateProgress) => void,
+): Promise<boolean> {
+  if (!isDesktopHost()) return false;
   const { check, downloadAndInstall } = await loadUpdaterBindings();
-  if (!(await check())) return;
+  if (!(await check())) return false;
   const stop = await listenToHost(HOST_EVENTS.updaterProgress, (payload) => {
     const progress = readUpdateProgress(payload);
     if (progress) onProgress?.(progress);
@@ -51,4 +54,5 @@ export async function installUpdate(onProgress?: (progress: UpdateProgress) => v
   }
   const { relaunch } = await loadProcessBindings();
   await relaunch();
+  return true;
 }

@@ -54,8 +54,11 @@ export function UpdatePanel() {
   const install = async () => {
     dispatch({ type: 'install' });
     try {
-      await installUpdate((progress) => dispatch({ type: 'progress', progress }));
-      dispatch({ type: 'installed' });
+      const installed = await installUpdate((progress) => dispatch({ type: 'progress', progress }));
+      // Nothing to install any more: say so rather than announce an install that did not run.
+      dispatch(
+        installed ? { type: 'installed' } : { type: 'checked', result: { available: false } },
+      );
     } catch (error) {
       dispatch({ type: 'failed', error: rejectionText(error) });
     }

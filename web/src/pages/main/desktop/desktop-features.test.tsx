@@ -229,6 +229,22 @@ describe('update panel', () => {
     expect(screen.queryByRole('progressbar')).toBeNull();
   });
 
+  it('says the program is up to date when the update was withdrawn before the install', async () => {
+    const answers = [{ version: '0.16.0', body: null }, null];
+    const host = installFakeHost({
+      ...SIGNED_IN,
+      'plugin:updater|check': () => answers.shift() ?? null,
+    });
+    api();
+    renderMainPage('/w/ws-1/account');
+    fireEvent.click(await screen.findByRole('button', { name: 'Verificar atualizações' }));
+    fireEvent.click(await screen.findByRole('button', { name: 'Baixar e instalar' }));
+    expect(await screen.findByText('Você já está na versão mais recente.')).toBeTruthy();
+    expect(screen.queryByText('Atualização instalada. O app vai reiniciar.')).toBeNull();
+    expect(screen.queryByRole('button', { name: 'Baixar e instalar' })).toBeNull();
+    expect(host.callsOf('plugin:updater|download_and_install')).toEqual([]);
+  });
+
   it.each([
     [null, 'Você já está na versão mais recente.'],
     [
