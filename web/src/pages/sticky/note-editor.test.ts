@@ -163,6 +163,31 @@ describe('autosave', () => {
     expect(saves[1].text).toBe('ab');
   });
 
+  it('typing back to the saved text drops the draft and the failed save', async () => {
+    const { editor, saves, state } = editorWith({ html: '<p>hello</p>' });
+    editor.change('hello world');
+    await vi.advanceTimersByTimeAsync(700);
+    await saves[0].fail(offline());
+    editor.change('hello');
+    expect(state()).toMatchObject({ status: 'saved', error: null, text: 'hello' });
+    expect(readDraft(DOC)).toBeNull();
+    await vi.advanceTimersByTimeAsync(5000);
+    await expect(editor.flush()).resolves.toBeUndefined();
+    expect(saves).toHaveLength(1);
+  });
+
+  it('typing back to the saved text during a save keeps that text to save next', async () => {
+    const { editor, saves, state } = editorWith({ html: '<p>hello</p>' });
+    editor.change('hello world');
+    await vi.advanceTimersByTimeAsync(700);
+    editor.change('hello');
+    expect(readDraft(DOC)).toEqual({ text: 'hello', baseRevision: 3 });
+    await saves[0].answer(4);
+    expect(saves[1]).toMatchObject({ text: 'hello', baseRevision: 4 });
+    await saves[1].answer(5);
+    expect(state()).toMatchObject({ status: 'saved', text: 'hello' });
+  });
+
   it('a read-only note neither saves nor keeps a draft', async () => {
     const { editor, saves } = editorWith({ editable: false });
     editor.change('a');

@@ -109,7 +109,15 @@ export class NoteEditor {
     this.#set({ text });
     const { status } = this.#state;
     if (!this.editable || status === 'loading' || status === 'conflict') return;
-    if (text === this.#lastSavedText) return;
+    if (text === this.#lastSavedText && !this.#inFlight) {
+      // Back at what the server holds: nothing to save, and a draft of the text typed before
+      // would come back, and be saved, at the next start.
+      deleteDraft(this.#options.documentId);
+      this.#pending = false;
+      this.dispose();
+      this.#set({ status: 'saved', error: null });
+      return;
+    }
     writeDraft(this.#options.documentId, { text, baseRevision: this.#baseRevision });
     this.#pending = true;
     if (!this.#inFlight) this.#set({ status: 'dirty' });
