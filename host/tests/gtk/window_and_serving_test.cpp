@@ -54,6 +54,44 @@ TEST_F(WindowTest, WindowFollowsItsSpecAndOperations) {
   EXPECT_FALSE(framework_->is_visible("missing"));
 }
 
+// The window manager functions a window allows, from its Motif hints; -1 when it sets none.
+long wm_functions(GtkWindow* window) {
+  GdkAtom hints = gdk_atom_intern_static_string("_MOTIF_WM_HINTS");
+  GdkAtom type = nullptr;
+  gint format = 0;
+  gint length = 0;
+  guchar* data = nullptr;
+  if (!gdk_property_get(gtk_widget_get_window(GTK_WIDGET(window)), hints, hints, 0, 5, FALSE, &type,
+                        &format, &length, &data)) {
+    return -1;
+  }
+  const auto* fields = reinterpret_cast<const long*>(data);
+  constexpr long kFunctionsSet = 1;
+  long functions =
+      length >= 2 * static_cast<gint>(sizeof(long)) && (fields[0] & kFunctionsSet) ? fields[1] : -1;
+  g_free(data);
+  return functions;
+}
+
+// Shown at creation (a sticky note) or later (the quick search window), a window that may not
+// be maximised asks the window manager for every function but that one.
+TEST_F(WindowTest, AWindowThatMayNotBeMaximisedSaysSoWheneverItIsShown) {
+  serve("/index.html", "text/html", "<title>x</title>");
+  constexpr long kAll = 1, kMaximize = 16;
+  for (bool visible : {true, false}) {
+    SCOPED_TRACE(visible ? "shown at creation" : "shown later");
+    const std::string label = visible ? "sticky-a" : "desktop-search";
+    WindowSpec spec{.label = label, .page = "index.html", .visible = visible};
+    spec.maximizable = false;
+    ASSERT_TRUE(framework_->create_window(spec));
+    if (!visible) {
+      ASSERT_TRUE(framework_->show(label));
+    }
+    auto* window = GTK_WINDOW(gtk_widget_get_toplevel(GTK_WIDGET(framework_->webview(label))));
+    EXPECT_EQ(wm_functions(window), kAll | kMaximize) << "all but maximise";
+  }
+}
+
 TEST_F(WindowTest, TitleFollowsThePageWhenAsked) {
   serve("/index.html", "text/html", "<title>Nota</title>");
   WindowSpec spec{.label = "sticky-a",

@@ -56,8 +56,10 @@ WebviewWindow::WebviewWindow(const WindowSpec& spec, const WindowSetup& setup, W
   view_ = make_view(setup, bridge_.content_manager());
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
   gtk_widget_show(GTK_WIDGET(view_));
-  apply(spec, setup.restored);
+  // Before apply(): a window visible at creation is realised inside it, and its realize
+  // handler must see that.
   connect_signals();
+  apply(spec, setup.restored);
 }
 
 WebviewWindow::~WebviewWindow() {
