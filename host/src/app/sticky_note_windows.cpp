@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <iostream>
+#include <mutex>
 #include <thread>
 
 #include "app/main_thread_call.hpp"
@@ -45,10 +46,14 @@ Result<Json> open_sticky_note(AppContext& app, std::string workspace_id, std::st
   if (!shown) return fail(shown.error());
   if (*shown) return Json(nullptr);
 
-  auto& store = *app.backend.settings;
-  auto list = desktop::load_sticky_notes(store);
-  auto record = desktop::mark_sticky_note_open(list, workspace_id, document_id);
-  desktop::save_sticky_notes(store, list);
+  desktop::StickyNoteRecord record;
+  {
+    std::lock_guard lock(app.desktop_state->sticky_note_list);
+    auto& store = *app.backend.settings;
+    auto list = desktop::load_sticky_notes(store);
+    record = desktop::mark_sticky_note_open(list, workspace_id, document_id);
+    desktop::save_sticky_notes(store, list);
+  }
   auto created = call_on_main(fw, [&]() -> Status {
     // Opened meanwhile by a call that overtook this one: that window serves both.
     if (bring_forward(fw, label)) return {};
@@ -60,6 +65,7 @@ Result<Json> open_sticky_note(AppContext& app, std::string workspace_id, std::st
 
 Result<Json> close_sticky_note(AppContext& app, std::string_view calling_label) {
   if (auto document = desktop::sticky_document_of(calling_label)) {
+    std::lock_guard lock(app.desktop_state->sticky_note_list);
     auto& store = *app.backend.settings;
     auto list = desktop::load_sticky_notes(store);
     if (auto* record = desktop::find_sticky_note(list, *document)) {
@@ -75,14 +81,18 @@ Result<Json> close_sticky_note(AppContext& app, std::string_view calling_label) 
 Result<Json> set_sticky_note_pinned(AppContext& app, std::string calling_label, bool pinned) {
   auto document = desktop::sticky_document_of(calling_label);
   if (!document) return fail(std::string(desktop::kNotAStickyNote));
-  auto& store = *app.backend.settings;
-  auto list = desktop::load_sticky_notes(store);
-  auto* found = desktop::find_sticky_note(list, *document);
-  if (!found) return fail(std::string(desktop::kStickyNoteNotFound));
-  found->pinned = pinned;
-  found->open = true;
-  desktop::StickyNoteRecord record = *found;
-  desktop::save_sticky_notes(store, list);
+  desktop::StickyNoteRecord record;
+  {
+    std::lock_guard lock(app.desktop_state->sticky_note_list);
+    auto& store = *app.backend.settings;
+    auto list = desktop::load_sticky_notes(store);
+    auto* found = desktop::find_sticky_note(list, *document);
+    if (!found) return fail(std::string(desktop::kStickyNoteNotFound));
+    found->pinned = pinned;
+    found->open = true;
+    record = *found;
+    desktop::save_sticky_notes(store, list);
+  }
 
   auto& fw = *app.backend.framework;
   if (auto destroyed = call_on_main(fw, [&] { return fw.destroy(calling_label); }); !destroyed)

@@ -53,6 +53,9 @@ struct DesktopState {
   Guarded<DesktopLocale> current_locale{DesktopLocale::PtBr};
   // Not one of the fields above: a cache of the system's start-at-login registration.
   AutostartAnswer autostart_enabled;
+  // Held across one load, change and save of the sticky note list, so that concurrent changes
+  // do not write over each other; never while waiting for the main thread.
+  std::mutex sticky_note_list;
 };
 
 }  // namespace tovira::desktop

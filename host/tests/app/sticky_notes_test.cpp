@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 
 #include "desktop/sticky_notes.hpp"
@@ -21,7 +22,8 @@ Json note(const char* workspace, const char* document, bool pinned, bool open) {
 Json saved_notes(FakeWorld& world) {
   std::lock_guard lk(world.mutex);
   auto file = world.settings_saved.find(kFile);
-  return file == world.settings_saved.end() ? Json(nullptr) : file->second.value("stickyNotes", Json(nullptr));
+  return file == world.settings_saved.end() ? Json(nullptr)
+                                            : file->second.value("stickyNotes", Json(nullptr));
 }
 
 std::size_t saves(FakeWorld& world) {
@@ -85,10 +87,9 @@ TEST(StickyWindow, IdsWithQuerySyntaxReachThePageWhole) {
     auto spec = desktop::sticky_window_spec(record, desktop::DesktopLocale::PtBr);
     EXPECT_EQ(spec.label, std::string("sticky-") + id) << "the label keeps the id as it is";
     auto query = page_query(spec.page);
-    EXPECT_EQ(query, (std::map<std::string, std::string>{
-                         {"workspaceId", std::string("w") + id},
-                         {"documentId", id},
-                         {"pinned", "0"}}))
+    EXPECT_EQ(query,
+              (std::map<std::string, std::string>{
+                  {"workspaceId", std::string("w") + id}, {"documentId", id}, {"pinned", "0"}}))
         << spec.page;
     EXPECT_EQ(spec.page.find('#'), std::string::npos) << spec.page;
   }
@@ -96,8 +97,9 @@ TEST(StickyWindow, IdsWithQuerySyntaxReachThePageWhole) {
 
 TEST(OpenStickyNote, RecordsTheNoteAndOpensItsWindow) {
   testing::FakeApp fake;
-  ASSERT_EQ(*fake.invoke("main", "open_sticky_note", {{"workspaceId", "w1"}, {"documentId", "abc"}}),
-            Json(nullptr));
+  ASSERT_EQ(
+      *fake.invoke("main", "open_sticky_note", {{"workspaceId", "w1"}, {"documentId", "abc"}}),
+      Json(nullptr));
   EXPECT_EQ(saved_notes(*fake.world), Json::array({note("w1", "abc", false, true)}));
   auto window = fake.framework().window("sticky-abc");
   ASSERT_TRUE(window);
@@ -108,12 +110,34 @@ TEST(OpenStickyNote, RecordsTheNoteAndOpensItsWindow) {
   fake.framework().minimize("sticky-abc");
   auto saved_before = saves(*fake.world);
   auto created_before = count_calls(*fake.world, "create_window sticky-abc visible");
-  ASSERT_EQ(*fake.invoke("main", "open_sticky_note", {{"workspaceId", "w2"}, {"documentId", "abc"}}),
-            Json(nullptr));
+  ASSERT_EQ(
+      *fake.invoke("main", "open_sticky_note", {{"workspaceId", "w2"}, {"documentId", "abc"}}),
+      Json(nullptr));
   EXPECT_EQ(saves(*fake.world), saved_before);
   EXPECT_EQ(count_calls(*fake.world, "create_window sticky-abc visible"), created_before);
   EXPECT_FALSE(fake.framework().window("sticky-abc")->minimized);
   EXPECT_TRUE(fake.framework().window("sticky-abc")->focused);
+}
+
+// Calls sent together wait together for the main thread, then each writes the list: none
+// may write over another's note.
+TEST(OpenStickyNote, NotesOpenedTogetherAreAllRecorded) {
+  constexpr int kRounds = 20, kNotes = 6;
+  for (int round = 0; round < kRounds; ++round) {
+    testing::FakeApp fake;
+    std::atomic<int> answered = 0;
+    for (int n = 0; n < kNotes; ++n) {
+      fake.framework().invoke("main", "open_sticky_note",
+                              {{"workspaceId", "w"}, {"documentId", "d" + std::to_string(n)}},
+                              [&](Result<Json> r) {
+                                EXPECT_TRUE(r) << r.error();
+                                ++answered;
+                              });
+    }
+    while (answered < kNotes) fake.framework().run_posted();
+    auto saved = saved_notes(*fake.world);
+    ASSERT_EQ(saved.size(), std::size_t{kNotes}) << "round " << round << ": " << saved.dump();
+  }
 }
 
 TEST(OpenStickyNote, FoundByDocumentAloneAcrossWorkspaces) {
@@ -121,10 +145,11 @@ TEST(OpenStickyNote, FoundByDocumentAloneAcrossWorkspaces) {
     w.settings_saved[kFile] = {{"stickyNotes", Json::array({note("w0", "other", true, false),
                                                             note("w1", "abc", true, false)})}};
   });
-  ASSERT_EQ(*fake.invoke("main", "open_sticky_note", {{"workspaceId", "w2"}, {"documentId", "abc"}}),
-            Json(nullptr));
-  EXPECT_EQ(saved_notes(*fake.world), Json::array({note("w0", "other", true, false),
-                                                   note("w1", "abc", true, true)}));
+  ASSERT_EQ(
+      *fake.invoke("main", "open_sticky_note", {{"workspaceId", "w2"}, {"documentId", "abc"}}),
+      Json(nullptr));
+  EXPECT_EQ(saved_notes(*fake.world),
+            Json::array({note("w0", "other", true, false), note("w1", "abc", true, true)}));
   auto window = fake.framework().window("sticky-abc");
   ASSERT_TRUE(window);
   EXPECT_EQ(window->spec.page, "sticky-note.html?workspaceId=w1&documentId=abc&pinned=1");
@@ -134,7 +159,8 @@ TEST(OpenStickyNote, FoundByDocumentAloneAcrossWorkspaces) {
 TEST(OpenStickyNote, FailedWindowIsTheErrorAndTheNoteStaysOpen) {
   testing::FakeApp fake;
   fake.world->failing.insert("create_window");
-  auto opened = fake.invoke("main", "open_sticky_note", {{"workspaceId", "w"}, {"documentId", "d"}});
+  auto opened =
+      fake.invoke("main", "open_sticky_note", {{"workspaceId", "w"}, {"documentId", "d"}});
   ASSERT_FALSE(opened);
   EXPECT_EQ(opened.error(), "could not create the window");
   EXPECT_EQ(saved_notes(*fake.world), Json::array({note("w", "d", false, true)}));
@@ -195,8 +221,10 @@ TEST(SetStickyNotePinned, RecreatesTheWindowWithTheNewState) {
     auto log = fake.world->log();
     std::vector<std::string> windows;
     for (auto i = before; i < log.size(); ++i)
-      if (log[i].ends_with("sticky-d") || log[i].starts_with("create_window")) windows.push_back(log[i]);
-    EXPECT_EQ(windows, (std::vector<std::string>{"destroy sticky-d", "create_window sticky-d visible"}));
+      if (log[i].ends_with("sticky-d") || log[i].starts_with("create_window"))
+        windows.push_back(log[i]);
+    EXPECT_EQ(windows,
+              (std::vector<std::string>{"destroy sticky-d", "create_window sticky-d visible"}));
     auto window = fake.framework().window("sticky-d");
     ASSERT_TRUE(window);
     EXPECT_EQ(window->spec.always_on_top, pinned);
@@ -265,7 +293,8 @@ TEST(RestoreStickyNotes, AnUnreadableListRestoresNothing) {
     w.settings_saved[kFile] = {
         {"stickyNotes", Json::array({note("w", "b", true, true), {{"workspaceId", "w"}}})}};
   });
-  for (const auto& call : fake.world->log()) EXPECT_FALSE(call.starts_with("create_window sticky-"));
+  for (const auto& call : fake.world->log())
+    EXPECT_FALSE(call.starts_with("create_window sticky-"));
 }
 
 }  // namespace
