@@ -56,6 +56,9 @@ struct DesktopState {
   // Held across one load, change and save of the sticky note list, so that concurrent changes
   // do not write over each other; never while waiting for the main thread.
   std::mutex sticky_note_list;
+  // Held for a whole change of the search shortcut, so that each change starts from the last
+  // one's result. Such a change waits for the main thread, which therefore never takes it.
+  std::mutex search_shortcut_change;
 };
 
 }  // namespace tovira::desktop

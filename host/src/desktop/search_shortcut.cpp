@@ -1,6 +1,7 @@
 #include "desktop/search_shortcut.hpp"
 
 #include <iostream>
+#include <mutex>
 
 #include "desktop/desktop_settings.hpp"
 #include "desktop/settings_file.hpp"
@@ -20,6 +21,7 @@ Result<Json> set_search_shortcut(DesktopState& state, const ShortcutCalls& short
                                  platform::SettingsStore& store,
                                  std::optional<std::string> requested,
                                  const std::function<bool()>& autostart_enabled) {
+  std::lock_guard change(state.search_shortcut_change);
   auto current = state.search_shortcut.get();
   bool issue = state.shortcut_issue.get().has_value();
   auto answer = [&]() -> Result<Json> { return settings_snapshot(state, autostart_enabled()); };
@@ -42,7 +44,8 @@ Result<Json> set_search_shortcut(DesktopState& state, const ShortcutCalls& short
 
   state.search_shortcut.set(requested);
   state.shortcut_issue.set(std::nullopt);
-  auto written = write_setting(store, "searchShortcut", requested ? Json(*requested) : Json(nullptr));
+  auto written =
+      write_setting(store, "searchShortcut", requested ? Json(*requested) : Json(nullptr));
   if (!written) return fail(written.error());
   return answer();
 }

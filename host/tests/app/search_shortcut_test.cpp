@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 
 #include "test_app.hpp"
 
@@ -246,6 +247,31 @@ INSTANTIATE_TEST_SUITE_P(
                   answer(kDefault, true), {}},
         StartCase{"stored_junk", Json("Ctrl+"), false, {}, answer("Ctrl+", true), {}}),
     [](const auto& info) { return info.param.name; });
+
+// A change and a turn-off sent together: whichever ends last, the program holds exactly the
+// shortcut the settings say, and no other stays grabbed.
+TEST(SearchShortcutChanges, SentTogetherLeaveNoStrayShortcut) {
+  constexpr int kRounds = 20;
+  for (int round = 0; round < kRounds; ++round) {
+    testing::FakeApp fake;
+    std::atomic<int> answered = 0;
+    for (const char* requested : {"Ctrl+Alt+K", static_cast<const char*>(nullptr)}) {
+      fake.framework().invoke("main", "set_search_shortcut", accelerator_arg(text(requested)),
+                              [&](Result<Json> r) {
+                                EXPECT_TRUE(r) << r.error();
+                                ++answered;
+                              });
+    }
+    while (answered < 2) fake.framework().run_posted();
+    std::lock_guard lk(fake.world->mutex);
+    Json saved = fake.world->settings_saved[kFile].value("searchShortcut", Json(nullptr));
+    auto held = fake.world->registered_shortcuts;
+    if (saved.is_null())
+      EXPECT_TRUE(held.empty()) << "round " << round << ": still holds " << held.front();
+    else
+      EXPECT_EQ(held, std::vector<std::string>{saved.get<std::string>()}) << "round " << round;
+  }
+}
 
 TEST(ShortcutHandler, APressTogglesTheQuickSearchAndAReleaseDoesNothing) {
   testing::FakeApp fake;
