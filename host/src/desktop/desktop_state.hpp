@@ -59,6 +59,9 @@ struct DesktopState {
   // Held for a whole change of the search shortcut, so that each change starts from the last
   // one's result. Such a change waits for the main thread, which therefore never takes it.
   std::mutex search_shortcut_change;
+  // Held for a whole change of the host locale (state, tray menu, file), so that the last
+  // change is the one all three keep.
+  std::mutex locale_change;
 };
 
 }  // namespace tovira::desktop

@@ -1,5 +1,7 @@
 #include "desktop/locale_sync.hpp"
 
+#include <mutex>
+
 #include "desktop/locale.hpp"
 #include "desktop/settings_file.hpp"
 #include "desktop/tray.hpp"
@@ -13,12 +15,9 @@ void load_host_locale(DesktopState& state, platform::SettingsStore& store) {
 void sync_desktop_locale(DesktopState& state, platform::Framework& framework,
                          platform::SettingsStore& store, std::string_view text) {
   DesktopLocale locale = parse_locale(text);
-  {
-    std::lock_guard lock(state.current_locale.mutex());
-    auto& current = state.current_locale.unsafe_ref();
-    if (current == locale) return;
-    current = locale;
-  }
+  std::lock_guard change(state.locale_change);
+  if (state.current_locale.get() == locale) return;
+  state.current_locale.set(locale);
   if (framework.tray_exists(kTrayId))
     (void)framework.set_tray_menu(kTrayId, build_tray_menu(locale));
   (void)write_setting(store, "locale", Json(std::string(locale_tag(locale))));

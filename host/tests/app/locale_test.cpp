@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 
 #include "desktop/locale.hpp"
 #include "desktop/texts.hpp"
@@ -119,6 +120,29 @@ INSTANTIATE_TEST_SUITE_P(
         SyncCase{"no_tray_still_state_and_file", std::nullopt, false, "es", "es", "es", {}},
         SyncCase{"failed_save_is_dropped", std::nullopt, true, "en", "en", "en", kEnglish, true}),
     [](const auto& info) { return info.param.name; });
+
+// Changes sent together: whichever ends last, the state, the tray menu and the file agree.
+TEST(SyncLocaleRepeated, ChangesSentTogetherLeaveStateMenuAndFileAgreeing) {
+  constexpr int kRounds = 200;
+  for (int round = 0; round < kRounds; ++round) {
+    testing::FakeApp fake({"tovira-desktop"}, [](FakeWorld& w) { w.tray_host = true; });
+    std::atomic<int> answered = 0;
+    for (const char* locale : {"en", "es", "en", "es"}) {
+      fake.framework().invoke("main", "sync_desktop_locale", {{"locale", locale}},
+                              [&](Result<Json>) { ++answered; });
+    }
+    while (answered < 4) fake.framework().run_posted();
+    fake.framework().run_posted();
+    auto locale = fake.app->desktop_state->current_locale.get();
+    Json saved = [&] {
+      std::lock_guard lk(fake.world->mutex);
+      return fake.world->settings_saved[kFile].value("locale", Json(nullptr));
+    }();
+    ASSERT_EQ(saved, desktop::locale_tag(locale)) << "round " << round;
+    ASSERT_EQ(labels(fake.framework().tray()->menu), labels(desktop::build_tray_menu(locale)))
+        << "round " << round;
+  }
+}
 
 TEST(SyncLocaleRepeated, SecondCallWithTheSameValueWritesNothing) {
   testing::FakeApp fake({"tovira-desktop"}, [](FakeWorld& w) { w.tray_host = true; });
