@@ -76,10 +76,10 @@ asio::awaitable<Result<Json>> desktop_auth_refresh(AuthContext& context) {
 }
 
 asio::awaitable<Result<Json>> desktop_auth_logout(AuthContext& context) {
-  {
-    auto access = co_await context.state.lock();
-    access.session().reset();
-  }
+  auto access = co_await context.state.lock();
+  access.session().reset();
+  // Under the lock: a command waiting for it would otherwise still find the stored token and
+  // sign the user back in with it.
   co_await context.vault().delete_refresh_token();
   co_return Json(nullptr);
 }
@@ -87,12 +87,12 @@ asio::awaitable<Result<Json>> desktop_auth_logout(AuthContext& context) {
 asio::awaitable<Result<Json>> desktop_auth_login(AuthContext& context) {
   auto session = co_await sign_in(context);
   if (!session) co_return fail(session.error());
-  if (session->refresh_token) co_await context.vault().store_refresh_token(*session->refresh_token);
   auto view = session_view(*session);
-  {
-    auto access = co_await context.state.lock();
-    access.session() = std::move(*session);
-  }
+  // The stored token and the session change together: a refresh of the earlier session that
+  // holds the lock meanwhile would otherwise overwrite or delete the new token.
+  auto access = co_await context.state.lock();
+  if (session->refresh_token) co_await context.vault().store_refresh_token(*session->refresh_token);
+  access.session() = std::move(*session);
   co_return view;
 }
 

@@ -4,6 +4,7 @@
 #include <asio/use_future.hpp>
 #include <atomic>
 #include <future>
+#include <thread>
 
 #include "auth/auth_commands.hpp"
 #include "auth/auth_test_support.hpp"
@@ -176,6 +177,19 @@ TEST_F(AuthCommands, LogoutForgetsSessionAndStoredToken) {
   EXPECT_EQ(stored(), std::nullopt);
 }
 
+TEST_F(AuthCommands, ACommandWaitingForLogoutDoesNotSignBackIn) {
+  sign_in_as(600, "rt");
+  store_token("rt");
+  credentials_.remove_delay = 300ms;
+  auto logout = start(desktop_auth_logout);
+  std::this_thread::sleep_for(50ms);  // the session is gone, the keyring still deleting
+  auto session = start(desktop_auth_session);
+  EXPECT_EQ(logout.get().value(), nullptr);
+  EXPECT_EQ(session.get().value(), nullptr);
+  EXPECT_EQ(stored(), std::nullopt);
+  EXPECT_EQ(provider_.count("/token"), 0u);
+}
+
 // Plays the browser: follows the authorization URL's redirect with the given query.
 class LoginCommand : public AuthCommands {
  protected:
@@ -223,6 +237,25 @@ TEST_F(LoginCommand, SignsInThroughTheBrowserAndStoresTheRefreshToken) {
   EXPECT_EQ(form[4].second.size(), 43u);  // the verifier, never shown anywhere else
   EXPECT_EQ(stored(), "new-rt");
   EXPECT_EQ(run(desktop_auth_access_token).value(), "new-at");
+}
+
+// The earlier session's token dies in a refresh that ends after the new sign-in's exchange:
+// the new token stays stored with the new session.
+TEST_F(LoginCommand, ARefreshOfTheEarlierSessionDoesNotDeleteTheNewToken) {
+  sign_in_as(0, "old-rt");
+  store_token("old-rt");
+  provider_.token = [](const ScriptedRequest& request) {
+    if (request.body.find("grant_type=refresh_token") != std::string::npos)
+      return ScriptedReply{.status = 400, .body = R"({"error":"invalid_grant"})", .delay = 600ms};
+    return ScriptedReply{.body = token_body("new-at", {{"refresh_token", "new-rt"}})};
+  };
+  auto refreshing = start(desktop_auth_access_token);
+  std::this_thread::sleep_for(50ms);
+  auto result = login_with([](const std::string& state) { return "code=c&state=" + state; });
+  EXPECT_EQ(result.value(), kAna);
+  EXPECT_EQ(refreshing.get().value(), nullptr);
+  EXPECT_EQ(stored(), "new-rt");
+  EXPECT_EQ(run(desktop_auth_session).value(), kAna);
 }
 
 TEST_F(LoginCommand, AFailedExchangeLeavesTheEarlierSessionAndTokenAlone) {

@@ -5,6 +5,7 @@
 #include <asio/ip/tcp.hpp>
 #include <asio/read.hpp>
 #include <asio/write.hpp>
+#include <thread>
 
 #include "support/base64url.hpp"
 
@@ -43,6 +44,7 @@ Status MemoryCredentialStore::store(std::string_view service, std::string_view a
 
 void MemoryCredentialStore::remove(std::string_view service, std::string_view account) {
   ++removes;
+  std::this_thread::sleep_for(remove_delay);
   std::lock_guard lock(mutex_);
   entries_.erase({std::string(service), std::string(account)});
 }

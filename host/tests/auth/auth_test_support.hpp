@@ -4,6 +4,7 @@
 #include <asio/co_spawn.hpp>
 #include <asio/use_future.hpp>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <future>
 #include <map>
@@ -51,6 +52,7 @@ class MemoryCredentialStore : public platform::CredentialStore {
   std::optional<std::string> get(std::string_view service, std::string_view account) const;
   void put(std::string service, std::string account, std::string secret);
   bool fail_writes = false;
+  std::chrono::milliseconds remove_delay{0};  // a keyring slow to delete
   std::atomic<int> loads{0}, stores{0}, removes{0};
 
  private:
