@@ -98,6 +98,18 @@ describe('authenticated request and 401', () => {
     remove();
   });
 
+  it('a refresh that fails (not a dead session) fails the request without signing out', async () => {
+    const remove = registerAuthHeaderProvider({
+      getHeaders: async () => ({ Authorization: 'Bearer old' }),
+      refresh: () => Promise.reject(new Error('Sua sessão expirou. Entre novamente.')),
+    });
+    fetchMock.mockResolvedValueOnce(json(401, {}));
+    await expect(apiRequest('/workspaces')).rejects.toMatchObject({ code: 'NETWORK' });
+    expect(fetchMock).toHaveBeenCalledTimes(1);
+    expect(expired).toBe(0);
+    remove();
+  });
+
   it('sends no Authorization header when the host has no token', async () => {
     const remove = provide(null, null);
     fetchMock.mockResolvedValueOnce(json(200, {}));

@@ -45,7 +45,9 @@ async function send(path: string, options: RequestOptions, auth: AuthHeaders): P
 
 /**
  * Sends with the auth headers; a 401 gets one retry with refreshed headers. With
- * `signalExpiry`, a 401 that survives the retry tells the window the session is over.
+ * `signalExpiry`, a 401 that survives the retry tells the window the session is over. A
+ * refresh that failed (rather than found the session over) fails the request as one that
+ * could not reach the server: the session may well still be good.
  */
 export async function sendAuthenticated(
   path: string,
@@ -54,7 +56,12 @@ export async function sendAuthenticated(
 ): Promise<Response> {
   let response = await send(path, options, await getAuthHeaders());
   if (response.status !== 401) return response;
-  const refreshed = await refreshAuthHeaders();
+  let refreshed;
+  try {
+    refreshed = await refreshAuthHeaders();
+  } catch {
+    throw networkError();
+  }
   if (refreshed) response = await send(path, options, refreshed);
   if (response.status === 401 && signalExpiry) {
     window.dispatchEvent(new Event(SESSION_EXPIRED_EVENT));

@@ -13,12 +13,10 @@ export const desktopHeaderProvider: AuthHeaderProvider = {
       return {};
     }
   },
+  // The host answers null only for a session that is over; a failed refresh (the provider
+  // out of reach a moment) is passed on, so that it fails the request instead of signing out.
   async refresh() {
-    try {
-      const token = await desktopAuthRefresh();
-      return token ? bearer(token) : null;
-    } catch {
-      return null;
-    }
+    const token = await desktopAuthRefresh();
+    return token ? bearer(token) : null;
   },
 };
