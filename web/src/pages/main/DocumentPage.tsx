@@ -1,4 +1,4 @@
-import { useMemo } from 'react';
+import { useEffect, useMemo, useRef } from 'react';
 import { useParams } from 'react-router';
 import { useDocuments, usePageContent } from '../../api/queries';
 import { useTexts } from '../../i18n/useTexts';
@@ -20,12 +20,34 @@ function PageBody({ workspaceId, documentId }: { workspaceId: string; documentId
   return <div className="page-content" dangerouslySetInnerHTML={{ __html: html }} />;
 }
 
+/**
+ * The workspace's documents, read again once when they lack the one asked for: a list
+ * loaded a moment ago does not know a document created or shared since.
+ */
+function useDocumentsWith(workspaceId: string, documentId: string) {
+  const documents = useDocuments(workspaceId);
+  const { refetch } = documents;
+  const key = `${workspaceId}/${documentId}`;
+  const askedFor = useRef<string | null>(null);
+  const missing =
+    documents.isSuccess && !documents.data.some((candidate) => candidate.id === documentId);
+  useEffect(() => {
+    if (!missing || askedFor.current === key) return;
+    askedFor.current = key;
+    void refetch();
+  }, [missing, key, refetch]);
+  // Read on every render: the query re-renders only for what the last render read.
+  const fetching = documents.isFetching;
+  const checking = missing && (askedFor.current !== key || fetching);
+  return { documents, checking };
+}
+
 export default function DocumentPage() {
   const { workspaceId = '', documentId = '' } = useParams();
   const { t, tr } = useTexts();
-  const documents = useDocuments(workspaceId);
+  const { documents, checking } = useDocumentsWith(workspaceId, documentId);
 
-  if (documents.isPending) return <InlineLoading message={t('common.loading')} />;
+  if (documents.isPending || checking) return <InlineLoading message={t('common.loading')} />;
   if (documents.isError) {
     return <ErrorState error={documents.error} onRetry={() => void documents.refetch()} />;
   }

@@ -94,6 +94,34 @@ describe('authenticated shell', () => {
     expect(html).not.toMatch(/onerror|script/i);
   });
 
+  it('reads the list again for a document it lacks before saying it does not exist', async () => {
+    installFakeHost(SIGNED_IN);
+    let documents = { documents: [DOCUMENTS.documents[0]] };
+    vi.mocked(fetch).mockImplementation(async (url) => {
+      const path = new URL(String(url)).pathname.replace(/^\/api/, '');
+      if (path === '/workspaces') return jsonResponse(200, WORKSPACES);
+      if (path === '/workspaces/ws-1/documents') return jsonResponse(200, documents);
+      return jsonResponse(200, { ...CONTENT, documentId: 'doc-new', html: '<p>novo</p>' });
+    });
+    const { router } = renderMainPage('/w/ws-1/d/doc-1');
+    expect(await screen.findByRole('heading', { level: 1, name: 'Plano' })).toBeTruthy();
+
+    documents = {
+      documents: [
+        ...documents.documents,
+        { id: 'doc-new', title: 'Novo', kind: 'page', parentId: null, deletedAt: null },
+      ],
+    };
+    await router.navigate('/w/ws-1/d/doc-new');
+    expect(await screen.findByRole('heading', { level: 1, name: 'Novo' })).toBeTruthy();
+    expect(screen.queryByRole('alert')).toBeNull();
+
+    await router.navigate('/w/ws-1/d/doc-gone');
+    expect(
+      await screen.findByText('Este documento não existe, foi excluído ou você não tem acesso.'),
+    ).toBeTruthy();
+  });
+
   it('shows an answer of the wrong shape as a readable error', async () => {
     installFakeHost(SIGNED_IN);
     api({ '/workspaces': { workspaces: [{ id: 'ws-1', name: 'Produto', role: 'admin' }] } });
