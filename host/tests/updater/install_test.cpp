@@ -127,7 +127,22 @@ TEST_F(InstallTest, ReplacesTheAppImageInPlaceKeepingItsMode) {
   EXPECT_EQ(fs::status(self).permissions(),
             fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
   EXPECT_EQ(files_under(outside_.path()), (std::vector<std::string>{"Tovira.AppImage"}));
-  EXPECT_EQ(host_.calls, (Calls{"cleanup", "start Tovira.AppImage --autostart", "exit 0"}));
+  EXPECT_EQ(host_.calls, (Calls{"start Tovira.AppImage --autostart", "cleanup", "exit 0"}));
+}
+
+// The new build is in place; the windows stay to report that it will not start.
+TEST_F(InstallTest, AnAppImageThatCannotStartAgainLeavesTheWindowsToSaySo) {
+  auto self = outside_.path() / "Tovira.AppImage";
+  testing::write_bytes(self, "old build");
+  host_.executable = self;
+  host_.fail_with = "pidfd_open: Function not implemented";
+  auto installed = install(kAppImage, kAppImageBuild);
+  ASSERT_FALSE(installed);
+  EXPECT_EQ(installed.error(),
+            "The update was installed but Tovira could not start again: "
+            "pidfd_open: Function not implemented");
+  EXPECT_EQ(read_text(self), kAppImage);
+  EXPECT_EQ(host_.calls, (Calls{"start Tovira.AppImage --autostart"}));
 }
 
 TEST_F(InstallTest, RefusesWhatThisBuildCannotInstall) {

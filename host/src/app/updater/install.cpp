@@ -78,11 +78,13 @@ Status install_appimage(const Installer& installer, const InstallOptions& option
   if (auto replaced = replace_file_atomically(self, installer.bytes); !replaced)
     return fail(replaced.error());
   if (options.release_download) options.release_download();
-  host.run_exit_cleanup();
+  // Started before the clean-up (it waits for this process to end): should the start fail,
+  // the windows are still there to say so, instead of a process left running with none.
   if (options.restart) {
     if (auto started = host.start_program(self, host.program_arguments()); !started)
       return fail("The update was installed but Tovira could not start again: " + started.error());
   }
+  host.run_exit_cleanup();
   return finish(host);
 }
 
