@@ -161,6 +161,9 @@ Result<HttpResponse> HttpClient::send(const HttpRequest& request, const HttpStre
   if (!options_.user_agent.empty()) set(lib, c, CURLOPT_USERAGENT, options_.user_agent.c_str());
   if (!options_.ca_file.empty()) set(lib, c, CURLOPT_CAINFO, options_.ca_file.c_str());
   if (!options_.proxy.empty()) set(lib, c, CURLOPT_PROXY, options_.proxy.c_str());
+  // A proxy's answer to CONNECT is not a response of the server's: kept from the header
+  // callback, it would end a redirect's head and pass the redirect off as the final answer.
+  set(lib, c, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
   const char* protocols = options_.https_only ? "https" : "http,https";
   set(lib, c, CURLOPT_PROTOCOLS_STR, protocols);
   set(lib, c, CURLOPT_REDIR_PROTOCOLS_STR, protocols);

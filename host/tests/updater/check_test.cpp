@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <asio/connect.hpp>
 #include <asio/io_context.hpp>
 #include <asio/ip/tcp.hpp>
+#include <asio/read_until.hpp>
+#include <asio/streambuf.hpp>
+#include <asio/write.hpp>
+#include <atomic>
+#include <thread>
 
 #include "app/updater/transfer.hpp"
 #include "app/updater/updater.hpp"
@@ -41,6 +47,66 @@ class CheckTest : public ::testing::Test {
 };
 
 const PlatformValues kDeb{"linux", "x86_64", "deb"};
+
+// An HTTP proxy that only tunnels (CONNECT), as https traffic through a proxy goes; every
+// tunnel is a connection of its own to 127.0.0.1.
+class TunnelProxy {
+ public:
+  TunnelProxy() : acceptor_(io_, {asio::ip::address_v4::loopback(), 0}) {
+    thread_ = std::jthread([this] {
+      for (;;) {
+        asio::ip::tcp::socket client(io_);
+        asio::error_code ec;
+        acceptor_.accept(client, ec);
+        if (ec || stopping_) return;
+        tunnels_.emplace_back([client = std::move(client)]() mutable { tunnel(client); });
+      }
+    });
+  }
+  ~TunnelProxy() {
+    stopping_ = true;
+    asio::error_code ec;
+    asio::ip::tcp::socket wake(io_);
+    wake.connect(acceptor_.local_endpoint(), ec);  // a blocked accept returns only for a peer
+    thread_.join();
+  }
+  std::string url() const {
+    return "http://127.0.0.1:" + std::to_string(acceptor_.local_endpoint().port());
+  }
+
+ private:
+  static void tunnel(asio::ip::tcp::socket& client) {
+    asio::error_code ec;
+    asio::streambuf head;
+    asio::read_until(client, head, "\r\n\r\n", ec);
+    std::string request(asio::buffers_begin(head.data()), asio::buffers_end(head.data()));
+    auto colon = request.find(':', request.find(' ') + 1);
+    if (ec || !request.starts_with("CONNECT ") || colon == std::string::npos) return;
+    auto port = static_cast<unsigned short>(std::stoi(request.substr(colon + 1)));
+    asio::ip::tcp::socket server(client.get_executor());
+    server.connect({asio::ip::address_v4::loopback(), port}, ec);
+    if (ec) return;
+    asio::write(client, asio::buffer(std::string("HTTP/1.1 200 Connection established\r\n\r\n")),
+                ec);
+    auto pump = [](asio::ip::tcp::socket& from, asio::ip::tcp::socket& to) {
+      char buffer[16384];
+      asio::error_code e;
+      for (;;) {
+        auto n = from.read_some(asio::buffer(buffer), e);
+        if (e || !asio::write(to, asio::buffer(buffer, n), e) || e) break;
+      }
+      to.shutdown(asio::ip::tcp::socket::shutdown_send, e);
+    };
+    std::jthread up([&] { pump(client, server); });
+    pump(server, client);
+  }
+
+  asio::io_context io_;
+  asio::ip::tcp::acceptor acceptor_;
+  std::atomic<bool> stopping_ = false;
+  std::vector<std::jthread> tunnels_;
+  std::jthread thread_;
+};
 
 TEST_F(CheckTest, AnswersNullOrTheUpdateOrTheRightError) {
   struct Case {
@@ -149,6 +215,20 @@ TEST_F(CheckTest, TheCallersTargetTimeOutAndProxyApply) {
   auto timed_out = slow.check({.timeout = std::chrono::milliseconds(200)});
   ASSERT_FALSE(timed_out);
   EXPECT_NE(timed_out.error().find("timed out"), std::string::npos) << timed_out.error();
+}
+
+// Through a proxy, a redirect to another host opens a second tunnel: the proxy's answer to
+// that CONNECT is not the final response, whatever the redirect's status was.
+TEST_F(CheckTest, ARedirectToAnotherHostIsFollowedThroughAProxy) {
+  server_->respond("/proxied/linux-custom/updater.json", 200, manifest("0.16.0", "linux-custom"));
+  std::string moved_to = server_->url("/proxied/linux-custom/updater.json");
+  moved_to.replace(moved_to.find("localhost"), 9, "127.0.0.1");
+  server_->respond("/moving/linux-custom/updater.json", 302, "", "Location: " + moved_to + "\r\n");
+  TunnelProxy proxy;
+  Updater updater(config("moving", kDeb), host_);
+  auto found = updater.check({.proxy = proxy.url(), .target = "linux-custom"});
+  ASSERT_TRUE(found) << found.error();
+  EXPECT_EQ((*found)["version"], "0.16.0");
 }
 
 TEST(CheckRequest, AsksForJsonUnlessTheCallerChoseAnAcceptHeader) {
