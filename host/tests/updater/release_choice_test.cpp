@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/utsname.h>
 
 #include "app/updater/manifest.hpp"
 #include "app/updater/platform_values.hpp"
@@ -33,7 +34,10 @@ TEST(EndpointUrl, FallbackNamesGoFromBundleToBarePlatform) {
             (std::vector<std::string>{"windows-x86_64-msi", "windows-x86_64"}));
   auto build = build_platform_values();
   EXPECT_EQ(build.target, "linux");
-  EXPECT_EQ(build.arch, "x86_64");
+  // The machine the tests run on is the one they were built for.
+  utsname machine{};
+  ASSERT_EQ(uname(&machine), 0);
+  EXPECT_EQ(build.arch, machine.machine);
 }
 
 TEST(Semver, OrdersBySemverPrecedence) {

@@ -13,14 +13,29 @@ void replace_all(std::string& text, std::string_view from, std::string_view to) 
     text.replace(at, from.size(), to);
 }
 
+// The processor this program was built for, as release manifests name it: an update for
+// another one would replace the program with one that cannot run.
+constexpr std::string_view kBuiltArch =
+#if defined(__x86_64__) || defined(_M_X64)
+    "x86_64";
+#elif defined(__aarch64__) || defined(_M_ARM64)
+    "aarch64";
+#elif defined(__i386__) || defined(_M_IX86)
+    "i686";
+#elif defined(__arm__) || defined(_M_ARM)
+    "armv7";
+#else
+#error "name this processor as release manifests do"
+#endif
+
 }  // namespace
 
 PlatformValues build_platform_values() {
-  return {"linux", "x86_64", support::release_stamp().bundle_type};
+  return {"linux", std::string(kBuiltArch), support::release_stamp().bundle_type};
 }
 
 PlatformValues windows_platform_values(std::string_view bundle_type) {
-  return {"windows", "x86_64", std::string(bundle_type)};
+  return {"windows", std::string(kBuiltArch), std::string(bundle_type)};
 }
 
 std::string endpoint_url(std::string_view url_template, std::string_view current_version,
