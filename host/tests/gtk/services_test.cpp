@@ -172,6 +172,41 @@ class SilentHolder {
   bool bound_ = false;
 };
 
+// An instance on its way out: it holds the name with room in its queue but never accepts
+// again, and its process ends `after` a moment, resetting what waited in the queue.
+class ExitingHolder {
+ public:
+  ExitingHolder(const std::string& path, std::chrono::milliseconds after) {
+    int ready[2];
+    if (pipe(ready) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(ready[0]);
+      sockaddr_un addr{};
+      addr.sun_family = AF_UNIX;
+      std::memcpy(addr.sun_path, path.data(), path.size());
+      int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+      if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(fd, 16) != 0)
+        _exit(1);
+      (void)!write(ready[1], "k", 1);
+      std::this_thread::sleep_for(after);
+      _exit(0);
+    }
+    close(ready[1]);
+    char ok = 0;
+    bound_ = read(ready[0], &ok, 1) == 1;
+    close(ready[0]);
+  }
+  ~ExitingHolder() {
+    if (pid_ > 0) waitpid(pid_, nullptr, 0);
+  }
+  bool bound() const { return bound_; }
+
+ private:
+  pid_t pid_ = -1;
+  bool bound_ = false;
+};
+
 // acquire() in a thread; a launch that hangs ends the test program instead of the suite.
 Result<bool> acquire_within(UnixSingleInstance& instance, const std::string& app,
                             std::vector<std::string> args = {"prog"}) {
@@ -233,6 +268,16 @@ TEST_F(SingleInstanceHolders, AStaleOrSilentHolderInTheRuntimeFolderIsTakenOver)
   }
   UnixSingleInstance after_stale(dir_.path());
   EXPECT_EQ(acquire_within(after_stale, app_), true);
+}
+
+// The launch was never read: it is not handed over, and this launch becomes the instance
+// rather than exit with nothing running.
+TEST_F(SingleInstanceHolders, AnInstanceThatEndsWithoutReadingTheLaunchDoesNotSwallowIt) {
+  auto path = UnixSingleInstance::socket_path(dir_.path(), app_);
+  ExitingHolder exiting(path, std::chrono::milliseconds(300));
+  ASSERT_TRUE(exiting.bound());
+  UnixSingleInstance next(dir_.path());
+  EXPECT_EQ(acquire_within(next, app_), true);
 }
 
 TEST_F(SingleInstanceHolders, AHungInstanceGivesUpTheName) {

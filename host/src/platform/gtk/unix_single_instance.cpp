@@ -77,7 +77,8 @@ bool send_all(int fd, std::string_view data, Clock::time_point deadline) {
   return true;
 }
 
-// Waits until the running instance has read the message and closed its end.
+// Waits until the running instance has read the message and closed its end. A reset is no
+// hand-over: the instance closed without reading it all (it was ending, or refused it).
 bool await_close(int fd, Clock::time_point deadline) {
   char sink[64];
   for (;;) {
@@ -87,7 +88,7 @@ bool await_close(int fd, Clock::time_point deadline) {
     if (ready <= 0) return false;
     ssize_t n = ::read(fd, sink, sizeof sink);
     if (n == 0) return true;
-    if (n < 0 && errno != EINTR && errno != EAGAIN) return true;  // reset: it went away
+    if (n < 0 && errno != EINTR && errno != EAGAIN) return false;
   }
 }
 
