@@ -74,6 +74,23 @@ describe('AuthProvider in the host', () => {
     await expect(getAuthHeaders()).resolves.toEqual({});
   });
 
+  it('the page loaded after a session expiry says why, once', async () => {
+    installFakeHost(SIGNED_IN);
+    const first = renderWithProviders(<Probe />);
+    await waitFor(() => expect(state()).toBe('user-ana|true|'));
+    act(() => void window.dispatchEvent(new Event(SESSION_EXPIRED_EVENT)));
+    await waitFor(() => expect(state()).toBe('none|false|Sua sessão expirou. Entre novamente.'));
+    first.unmount();
+
+    // The login page, loaded anew in the same window.
+    installFakeHost({ desktop_auth_session: null });
+    const login = renderWithProviders(<Probe />);
+    await waitFor(() => expect(state()).toBe('none|false|Sua sessão expirou. Entre novamente.'));
+    login.unmount();
+    renderWithProviders(<Probe />);
+    await waitFor(() => expect(state()).toBe('none|false|'));
+  });
+
   it("logout removes the user's drafts, signs out once and goes to /login", async () => {
     const host = installFakeHost(SIGNED_IN);
     localStorage.setItem('tovira:poc:page:user-ana:doc-1', '{}');

@@ -7,6 +7,7 @@ import { assignWindowLocation } from '../ui/window-location';
 import { AuthContext, type AuthState, type AuthUser } from './auth-context';
 import { registerAuthHeaderProvider } from './auth-headers';
 import { desktopHeaderProvider } from './desktop-header-provider';
+import { rememberSessionExpired, takeSessionExpired } from './expired-notice';
 import { userFromSession } from './session-user';
 import { cancelImageLoads, closeCollaborationConnections } from './sign-out-hooks';
 import { removeUserDrafts } from './user-key';
@@ -30,8 +31,16 @@ function useHostSession() {
   useEffect(() => {
     let mounted = true;
     desktopAuthSession().then(
-      (view) =>
-        mounted && setSession({ isLoading: false, user: userFromSession(view), error: null }),
+      (view) => {
+        const user = userFromSession(view);
+        const expired = takeSessionExpired();
+        if (!mounted) return;
+        setSession({
+          isLoading: false,
+          user,
+          error: !user && expired ? SESSION_EXPIRED_TEXT : null,
+        });
+      },
       () => mounted && setSession({ isLoading: false, user: null, error: SESSION_FAILED_TEXT }),
     );
     return () => {
@@ -81,6 +90,8 @@ export function AuthProvider({ children }: { children: ReactNode }) {
         // The host's sign-out below matters more than a connection that would not close.
       }
       setSession({ isLoading: false, user: null, error: SESSION_EXPIRED_TEXT });
+      // The shell reloads the window on the login page, which then says why.
+      rememberSessionExpired();
       desktopAuthLogout().catch(() => {});
     };
     window.addEventListener(SESSION_EXPIRED_EVENT, expire);

@@ -13,5 +13,6 @@ afterEach(() => {
   cleanup();
   vi.unstubAllGlobals();
   window.localStorage.clear();
+  window.sessionStorage.clear();
   delete window.__TOVIRA_HOST__;
 });
