@@ -55,6 +55,39 @@ describe('LanguageProvider', () => {
     await waitFor(() => expect(patches).toEqual([{ locale: 'en' }]));
   });
 
+  it('saves one choice at a time, ending with the latest', async () => {
+    installFakeHost(SIGNED_IN);
+    const sent: unknown[] = [];
+    const answers: Array<() => void> = [];
+    let inFlight = 0;
+    let most = 0;
+    vi.mocked(fetch).mockImplementation(async (_url, init) => {
+      if (init?.method !== 'PATCH') return jsonResponse(200, { locale: null });
+      sent.push(JSON.parse(String(init.body)));
+      most = Math.max(most, (inFlight += 1));
+      await new Promise<void>((resolve) => answers.push(resolve));
+      inFlight -= 1;
+      return jsonResponse(200, {});
+    });
+    renderWithProviders(<View />);
+    await waitFor(() => expect(fetch).toHaveBeenCalled());
+    const select = () => screen.getByRole('combobox');
+    fireEvent.change(select(), { target: { value: 'en' } });
+    await waitFor(() => expect(sent).toHaveLength(1));
+    // Chosen while the first save runs: only the last of them is sent, after it.
+    for (const language of ['es', 'pt-BR', 'es']) {
+      fireEvent.change(select(), { target: { value: language } });
+    }
+    await new Promise((resolve) => setTimeout(resolve, 50));
+    expect(sent).toHaveLength(1);
+    act(() => answers.shift()!());
+    await waitFor(() => expect(sent).toHaveLength(2));
+    act(() => answers.shift()!());
+    await new Promise((resolve) => setTimeout(resolve, 50));
+    expect(sent).toEqual([{ locale: 'en' }, { locale: 'es' }]);
+    expect(most).toBe(1);
+  });
+
   it("adopts the account's language without sending it back", async () => {
     const host = installFakeHost(SIGNED_IN);
     const patches = preferencesApi(async () => jsonResponse(200, { locale: 'es' }));

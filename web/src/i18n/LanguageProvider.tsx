@@ -52,13 +52,29 @@ export function LanguageProvider({ children }: { children: ReactNode }) {
     syncHost(currentLanguage());
   }, []);
 
+  // One save at a time, of the latest choice: two in flight could land in either order and
+  // leave the account with the earlier language.
+  const saving = useRef<{ queue: Promise<void>; latest: Language | null }>({
+    queue: Promise.resolve(),
+    latest: null,
+  });
+  const saveLatest = useCallback((next: Language) => {
+    const state = saving.current;
+    state.latest = next;
+    state.queue = state.queue.then(async () => {
+      const wanted = state.latest;
+      state.latest = null;
+      if (wanted) await saveAccountLocale(wanted).catch(() => {});
+    });
+  }, []);
+
   const setLanguage = useCallback(
     (next: Language) => {
       localChanges.current += 1;
       apply(next);
-      if (signedIn) saveAccountLocale(next).catch(() => {});
+      if (signedIn) saveLatest(next);
     },
-    [apply, signedIn],
+    [apply, signedIn, saveLatest],
   );
 
   const sub = user?.sub;
