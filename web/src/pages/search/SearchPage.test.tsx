@@ -253,6 +253,23 @@ describe('quick search page', () => {
     await waitFor(() => expect(reloadWindow).toHaveBeenCalledTimes(1));
   });
 
+  it('signed in at load: shown again after another user signed in, loads again', async () => {
+    let session: unknown = SIGNED_IN.desktop_auth_session;
+    const host = installFakeHost(
+      { ...SIGNED_IN, desktop_auth_session: () => session },
+      { label: 'desktop-search' },
+    );
+    api();
+    renderWithProviders(<SearchPage />);
+    await screen.findByRole('combobox', { name: 'Busque páginas, quadros e coleções…' });
+    act(() => host.emit('desktop:search-opened'));
+    await waitFor(() => expect(host.callsOf('desktop_auth_session')).toHaveLength(2));
+    expect(reloadWindow).not.toHaveBeenCalled();
+    session = { user: { sub: 'user-bia', name: 'Bia', email: null, picture: null } };
+    act(() => host.emit('desktop:search-opened'));
+    await waitFor(() => expect(reloadWindow).toHaveBeenCalledTimes(1));
+  });
+
   it.each([
     [
       'a workspace the user left is replaced by the first, which is remembered',

@@ -3,7 +3,7 @@ import { type RefObject, useCallback, useEffect, useRef, useState } from 'react'
 import type { SearchPage as SearchAnswer } from '../../api/contracts';
 import { useWorkspaces } from '../../api/queries';
 import { useAuth } from '../../auth/auth-context';
-import { desktopAuthSession } from '../../desktop/auth-commands';
+import { useFollowHostUser } from '../../auth/follow-host-user';
 import { hideDesktopSearch, openDesktopDocument } from '../../desktop/commands';
 import { onSearchOpened } from '../../desktop/events';
 import { isDesktopHost } from '../../desktop/host';
@@ -16,7 +16,6 @@ import { useTexts } from '../../i18n/useTexts';
 import { LockIcon, SearchIcon } from '../../ui/icons';
 import { QueryFallback } from '../../ui/QueryFallback';
 import { Splash } from '../../ui/Splash';
-import { reloadWindow } from '../../ui/window-location';
 import { readStoredTheme, useTheme } from '../../ui/theme';
 import { effectiveWorkspace } from '../main/effective-workspace';
 import { type PaletteState, SearchPalette } from './SearchPalette';
@@ -151,24 +150,8 @@ function SearchView() {
   );
 }
 
-/**
- * The window is loaded once, at start, and then only shown and hidden: signed out then, it
- * would ask the user to sign in for good. Shown again after a sign-in elsewhere, it loads
- * its page again, signed in.
- */
-function useSignInNoticed() {
-  const shown = useCallback(() => {
-    desktopAuthSession().then(
-      (view) => view && reloadWindow(),
-      () => {},
-    );
-  }, []);
-  useHostSubscription(onSearchOpened, shown);
-}
-
 function SignedOutView() {
   const { t } = useTexts();
-  useSignInNoticed();
   return (
     <main className="centered">
       <DragStrip />
@@ -184,6 +167,8 @@ export function SearchPage() {
   const { isLoading, user, authHeadersReady } = useAuth();
   const { t } = useTexts();
   useEffect(() => listenForWindowDrags(), []);
+  // Loaded once at start: shown again after a sign-in or sign-out elsewhere, it catches up.
+  useHostSubscription(onSearchOpened, useFollowHostUser());
   if (isLoading || (user && !authHeadersReady)) return <Splash message={t('common.loading')} />;
   if (!user) return <SignedOutView />;
   return <SearchView />;

@@ -4,8 +4,15 @@ import { describe, expect, it, vi } from 'vitest';
 import { HOST_EVENTS } from '../../desktop/events';
 import { type FakeHost, installFakeHost } from '../../test/fake-host';
 import { SIGNED_IN, jsonResponse, renderWithProviders } from '../../test/render';
+import { reloadWindow } from '../../ui/window-location';
 import { readDraft, writeDraft } from './note-draft';
 import { StickyPage } from './StickyPage';
+
+vi.mock('../../ui/window-location', () => ({
+  assignWindowLocation: vi.fn(),
+  replaceWindowLocation: vi.fn(),
+  reloadWindow: vi.fn(),
+}));
 
 const PARAMS = { workspaceId: 'ws-1', documentId: 'doc-1', pinned: false };
 const CONTENT_PATH = '/workspaces/ws-1/documents/doc-1/page-content';
@@ -181,6 +188,26 @@ describe('what the note window shows', () => {
     expect(screen.getByRole('button', { name: 'Fixar no topo' }).getAttribute('aria-pressed')).toBe(
       'false',
     );
+  });
+
+  it.each([
+    ['the same user: nothing happens', SIGNED_IN.desktop_auth_session, 0],
+    ['signed out elsewhere: loads again', null, 1],
+    [
+      'another user signed in elsewhere: loads again',
+      { user: { sub: 'user-bia', name: 'Bia', email: null, picture: null } },
+      1,
+    ],
+  ])('brought back to the front, %s', async (_name, hostSession, reloads) => {
+    noteApi();
+    let session: unknown = SIGNED_IN.desktop_auth_session;
+    const host = openNote({ desktop_auth_session: () => session });
+    await textArea();
+    session = hostSession;
+    act(() => void window.dispatchEvent(new Event('focus')));
+    await waitFor(() => expect(host.callsOf('desktop_auth_session')).toHaveLength(2));
+    await new Promise((resolve) => setTimeout(resolve, 20));
+    expect(reloadWindow).toHaveBeenCalledTimes(reloads);
   });
 
   it('reads the page content once, with its own key', async () => {

@@ -2,6 +2,7 @@ import { useEffect } from 'react';
 import { errorText } from '../../api/error-text';
 import { useDocuments } from '../../api/queries';
 import { useAuth } from '../../auth/auth-context';
+import { useFollowHostUser } from '../../auth/follow-host-user';
 import { useTexts } from '../../i18n/useTexts';
 import { useStickyContent } from './note-queries';
 import { isAccessLost, NoteSession } from './NoteView';
@@ -50,6 +51,8 @@ function DocumentTitle() {
 export function StickyPage({ stickyParams = params }: { stickyParams?: StickyParams }) {
   const { isLoading, user, authHeadersReady } = useAuth();
   const { t } = useTexts();
+  // A note kept open across a sign-out or a change of user catches up when it gets the focus.
+  useFollowHostUser();
   let gate = null;
   if (isLoading || (user && !authHeadersReady)) gate = <StickySplash />;
   else if (!user) gate = <UnavailableView message={t('desktop.stickySignIn')} />;
