@@ -3,6 +3,7 @@ import { type ReactNode, useEffect, useRef, useState, useSyncExternalStore } fro
 import type { DocumentMeta, PageContent } from '../../api/contracts';
 import { errorText } from '../../api/error-text';
 import { ApiRequestError } from '../../api/errors';
+import { useAuth } from '../../auth/auth-context';
 import { fetchPageContent, savePageContent } from '../../api/queries';
 import type { TextKey } from '../../i18n/texts/pt-BR';
 import { useTexts } from '../../i18n/useTexts';
@@ -35,6 +36,7 @@ interface NoteProps {
 /** The note's editor, started once for this window from the metadata and content at hand. */
 function useNoteEditor({ params, document, content }: NoteProps) {
   const queryClient = useQueryClient();
+  const author = useAuth().user?.sub;
   const latestDocument = useRef(document);
   latestDocument.current = document;
   const [editor] = useState(() => {
@@ -48,6 +50,7 @@ function useNoteEditor({ params, document, content }: NoteProps) {
       documentId: params.documentId,
       editable: document.permission !== 'view',
       content,
+      author,
       save: async (text, baseRevision) =>
         remember(
           await savePageContent(

@@ -247,7 +247,11 @@ describe('saving', () => {
         },
       },
     ]);
-    expect(readDraft('doc-1')).toEqual({ text: 'Olá\nmundo!\n<b>', baseRevision: 4 });
+    expect(readDraft('doc-1')).toEqual({
+      text: 'Olá\nmundo!\n<b>',
+      baseRevision: 4,
+      author: 'user-ana',
+    });
   });
 
   it('a 409 shows the conflict, locks the text, and reload brings the server text', async () => {
@@ -281,7 +285,11 @@ describe('saving', () => {
     );
     expect(status().textContent).toBe('Não foi possível salvar a nota.');
     expect(area.value).toBe('Olá\nmundo!');
-    expect(readDraft('doc-1')).toEqual({ text: 'Olá\nmundo!', baseRevision: 3 });
+    expect(readDraft('doc-1')).toEqual({
+      text: 'Olá\nmundo!',
+      baseRevision: 3,
+      author: 'user-ana',
+    });
     down = false;
     fireEvent.click(screen.getByRole('button', { name: 'Tentar novamente' }));
     await waitFor(() => expect(status().textContent).toBe('Salvo'));
@@ -299,7 +307,11 @@ describe('saving', () => {
     expect(
       await screen.findByText('Esta nota não está disponível ou você perdeu o acesso.'),
     ).toBeTruthy();
-    expect(readDraft('doc-1')).toEqual({ text: 'Olá\nmundo!', baseRevision: 3 });
+    expect(readDraft('doc-1')).toEqual({
+      text: 'Olá\nmundo!',
+      baseRevision: 3,
+      author: 'user-ana',
+    });
   });
 
   it('a read-only note shows the badge, takes no typing and closes without saving', async () => {

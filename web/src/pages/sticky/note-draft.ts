@@ -4,6 +4,8 @@
 export interface NoteDraft {
   text: string;
   baseRevision: number;
+  /** Who typed it (the user's subject), when known. */
+  author?: string;
 }
 
 export const DRAFT_KEY_PREFIX = 'tovira:desktop:sticky:';
@@ -26,7 +28,10 @@ export function readDraft(documentId: string): NoteDraft | null {
     const stored = window.localStorage.getItem(keyOf(documentId));
     if (stored === null) return null;
     const value: unknown = JSON.parse(stored);
-    return isDraft(value) ? { text: value.text, baseRevision: value.baseRevision } : null;
+    if (!isDraft(value)) return null;
+    const draft: NoteDraft = { text: value.text, baseRevision: value.baseRevision };
+    if (typeof value.author === 'string' && value.author) draft.author = value.author;
+    return draft;
   } catch {
     return null;
   }
@@ -36,7 +41,11 @@ export function writeDraft(documentId: string, draft: NoteDraft): void {
   try {
     window.localStorage.setItem(
       keyOf(documentId),
-      JSON.stringify({ text: draft.text, baseRevision: draft.baseRevision }),
+      JSON.stringify({
+        text: draft.text,
+        baseRevision: draft.baseRevision,
+        ...(draft.author ? { author: draft.author } : {}),
+      }),
     );
   } catch {
     // Without storage the note still works; it just keeps no draft.

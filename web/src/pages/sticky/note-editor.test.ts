@@ -19,18 +19,21 @@ function editorWith({
   editable = true,
   draft,
   reload,
+  author,
 }: {
   html?: string;
   revision?: number;
   editable?: boolean;
   draft?: NoteDraft;
   reload?: () => Promise<ServerContent>;
+  author?: string;
 } = {}) {
   if (draft) writeDraft(DOC, draft);
   const saves: SaveCall[] = [];
   const editor = new NoteEditor({
     documentId: DOC,
     editable,
+    author,
     content: { html, revision },
     save: (text, baseRevision) =>
       new Promise((resolve, reject) => {
@@ -299,6 +302,24 @@ describe('start with a local draft', () => {
     expect(readDraft(DOC)).toEqual(stored);
     await vi.advanceTimersByTimeAsync(700);
     expect(saves.map(({ text, baseRevision }) => [text, baseRevision])).toEqual(saved);
+  });
+
+  it.each([
+    ['typed by this user: taken', 'user-a', { status: 'dirty', staleDraft: null }, 1],
+    ['typed by another user: only offered', 'user-b', { status: 'saved', staleDraft: 'typed' }, 0],
+    ['of unknown author (older drafts): taken', undefined, { status: 'dirty' }, 1],
+  ])('a draft at the current revision %s', async (_name, draftAuthor, expected, saveCount) => {
+    const draft = {
+      text: 'typed',
+      baseRevision: 3,
+      ...(draftAuthor ? { author: draftAuthor } : {}),
+    };
+    const { editor, saves, state } = editorWith({ html: '<p>server</p>', draft, author: 'user-a' });
+    expect(state()).toMatchObject(expected);
+    await vi.advanceTimersByTimeAsync(700);
+    expect(saves).toHaveLength(saveCount);
+    editor.change('mine');
+    expect(readDraft(DOC)).toEqual({ text: 'mine', baseRevision: 3, author: 'user-a' });
   });
 
   it('"use local text" saves the draft over the current revision', async () => {

@@ -1,5 +1,5 @@
 import { ApiRequestError } from '../../api/errors';
-import { deleteDraft, readDraft, writeDraft } from './note-draft';
+import { deleteDraft, type NoteDraft, readDraft, writeDraft } from './note-draft';
 import { htmlToText } from './note-text';
 
 export type NoteStatus = 'loading' | 'saved' | 'dirty' | 'saving' | 'conflict' | 'error';
@@ -22,6 +22,8 @@ export interface NoteEditorOptions {
   documentId: string;
   editable: boolean;
   content: ServerContent;
+  /** The signed-in user's subject: drafts are marked with it. */
+  author?: string;
   /** Saves the text over the base revision; gives the new revision. */
   save(text: string, baseRevision: number): Promise<{ revision: number }>;
   /** Reads the content again. */
@@ -61,13 +63,27 @@ export class NoteEditor {
     if (!draft) return;
     if (draft.text === serverText) {
       deleteDraft(options.documentId);
-    } else if (this.editable && draft.baseRevision === options.content.revision) {
+    } else if (
+      this.editable &&
+      draft.baseRevision === options.content.revision &&
+      this.#ownDraft(draft)
+    ) {
       // Typed on top of what the server still holds: carry on as if never interrupted.
       this.#state = { ...this.#state, text: draft.text, status: 'dirty' };
       this.#pending = true;
     } else if (this.editable) {
       this.#state = { ...this.#state, staleDraft: draft.text };
     }
+  }
+
+  // Another user's typing (left on this computer after a sign-out) is only ever offered.
+  #ownDraft(draft: NoteDraft): boolean {
+    return !draft.author || !this.#options.author || draft.author === this.#options.author;
+  }
+
+  #write(text: string, baseRevision: number) {
+    const { author } = this.#options;
+    writeDraft(this.#options.documentId, { text, baseRevision, ...(author ? { author } : {}) });
   }
 
   getState = (): NoteEditorState => this.#state;
@@ -118,7 +134,7 @@ export class NoteEditor {
       this.#set({ status: 'saved', error: null });
       return;
     }
-    writeDraft(this.#options.documentId, { text, baseRevision: this.#baseRevision });
+    this.#write(text, this.#baseRevision);
     this.#pending = true;
     if (!this.#inFlight) this.#set({ status: 'dirty' });
     this.#schedule();
@@ -143,7 +159,7 @@ export class NoteEditor {
       this.#lastSavedText = sent;
       // The area's text, not the sent one: a change typed during the save is based on
       // the new revision now and must survive a crash before the next save.
-      writeDraft(this.#options.documentId, { text: this.#state.text, baseRevision: revision });
+      this.#write(this.#state.text, revision);
       if (this.#state.text === sent) {
         this.#set({ status: 'saved', error: null });
       } else {
