@@ -3,7 +3,9 @@
 #   tls/       a local certificate authority and a server certificate for localhost/127.0.0.1
 #   minisign/  the update signing key pair (no password) and pubkey.txt, the update key for dev builds
 # (The releases the update endpoint serves are real packages: `make releases` builds and signs them.)
-# As root it also puts the CA into the system trust store (and Chromium's NSS db when certutil exists).
+# It puts the CA into the running user's Chromium NSS db when certutil exists, and as root into
+# the system trust store. Run it as the user who works in the checkout (the keys must stay
+# readable to them); `setup-secrets.sh --system-trust`, as root, only does the trust store.
 # Safe to run again: what exists and is still valid is kept.
 set -euo pipefail
 
@@ -13,6 +15,24 @@ TLS="$SECRETS/tls"
 SIGN="$SECRETS/minisign"
 
 say() { echo "setup-secrets: $*"; }
+
+trust_in_system_store() {
+  # Named after the CA itself: several checkouts on one machine each keep their CA trusted
+  # (each is limited to this machine's names) instead of replacing one another's.
+  local system_ca
+  system_ca="/usr/local/share/ca-certificates/tovira-devstack-ca-$(openssl x509 -in "$TLS/ca.crt" -noout -fingerprint -sha256 | tr -d ':' | sed 's/.*=//' | cut -c1-16).crt"
+  if ! cmp -s "$TLS/ca.crt" "$system_ca"; then
+    say "installing the CA into the system trust store"
+    install -m 644 "$TLS/ca.crt" "$system_ca"
+    update-ca-certificates >/dev/null 2>&1
+  fi
+}
+
+if [[ "${1:-}" == "--system-trust" ]]; then
+  [[ -s "$TLS/ca.crt" ]] || { echo "setup-secrets: no CA yet: run it without --system-trust first" >&2; exit 1; }
+  trust_in_system_store
+  exit 0
+fi
 
 for tool in openssl minisign; do
   command -v "$tool" >/dev/null || { echo "setup-secrets: $tool is not installed" >&2; exit 1; }
@@ -70,24 +90,17 @@ chmod 644 "$SIGN/tovira-update.pub" "$SIGN/pubkey.txt"
 chmod 755 "$SECRETS" "$TLS" "$SIGN"
 rm -rf "$SECRETS/update"  # the stand-in installers of earlier versions of this script
 
+if command -v certutil >/dev/null; then
+  nssdb="$HOME/.pki/nssdb"
+  mkdir -p "$nssdb"
+  [[ -f "$nssdb/cert9.db" ]] || certutil -N -d "sql:$nssdb" --empty-password
+  certutil -D -d "sql:$nssdb" -n "Tovira devstack CA" >/dev/null 2>&1 || true
+  certutil -A -d "sql:$nssdb" -n "Tovira devstack CA" -t "C,," -i "$TLS/ca.crt"
+fi
 if [[ "$(id -u)" == 0 ]]; then
-  # Named after the CA itself: several checkouts on one machine each keep their CA trusted
-  # (each is limited to this machine's names) instead of replacing one another's.
-  SYSTEM_CA="/usr/local/share/ca-certificates/tovira-devstack-ca-$(openssl x509 -in "$TLS/ca.crt" -noout -fingerprint -sha256 | tr -d ':' | sed 's/.*=//' | cut -c1-16).crt"
-  if ! cmp -s "$TLS/ca.crt" "$SYSTEM_CA"; then
-    say "installing the CA into the system trust store"
-    install -m 644 "$TLS/ca.crt" "$SYSTEM_CA"
-    update-ca-certificates >/dev/null 2>&1
-  fi
-  if command -v certutil >/dev/null; then
-    nssdb="$HOME/.pki/nssdb"
-    mkdir -p "$nssdb"
-    [[ -f "$nssdb/cert9.db" ]] || certutil -N -d "sql:$nssdb" --empty-password
-    certutil -D -d "sql:$nssdb" -n "Tovira devstack CA" >/dev/null 2>&1 || true
-    certutil -A -d "sql:$nssdb" -n "Tovira devstack CA" -t "C,," -i "$TLS/ca.crt"
-  fi
+  trust_in_system_store
 else
-  say "not root: the CA is not in the system trust store; trust $TLS/ca.crt yourself or rerun as root"
+  say "not root: the CA goes into the system trust store with: sudo $0 --system-trust"
 fi
 
 say "done (update key: $SIGN/pubkey.txt)"
