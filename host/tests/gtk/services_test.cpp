@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fstream>
 #include <future>
+#include <optional>
 #include <thread>
 
 #include <filesystem>
@@ -48,7 +49,8 @@ TEST(BridgeMessage, AcceptsCallsAndRefusesEverythingElse) {
     EXPECT_TRUE(refused.error().starts_with("invalid message")) << refused.error();
   }
   // Brackets inside strings do not count towards the depth.
-  EXPECT_TRUE(parse_bridge_message(R"({"name":"x","args":{"s":")" + std::string(100, '[') + "\"}}"));
+  EXPECT_TRUE(
+      parse_bridge_message(R"({"name":"x","args":{"s":")" + std::string(100, '[') + "\"}}"));
 }
 
 TEST(Accelerator, ParsesShortcutTexts) {
@@ -131,10 +133,13 @@ TEST(SingleInstance, SecondLaunchHandsOverAndTheFirstHearsIt) {
 }
 
 // Binds `name` (abstract when it starts with '@', else a path) in a child process running as
-// `uid`, listening with a full queue and never accepting: a holder that answers nothing.
+// `uid`, never accepting. With a full queue: a holder that answers nothing. Given `exit_after`:
+// an instance on its way out, with room in its queue, that ends after that long and so resets
+// what waited there.
 class SilentHolder {
  public:
-  SilentHolder(const std::string& name, uid_t uid) {
+  SilentHolder(const std::string& name, uid_t uid,
+               std::optional<std::chrono::milliseconds> exit_after = std::nullopt) {
     int ready[2];
     if (pipe(ready) != 0) return;
     pid_ = fork();
@@ -148,11 +153,16 @@ class SilentHolder {
       auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + name.size() +
                                            (name[0] == '@' ? 0 : 1));
       int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-      if (bind(fd, reinterpret_cast<sockaddr*>(&addr), length) != 0 || listen(fd, 0) != 0) _exit(1);
+      if (bind(fd, reinterpret_cast<sockaddr*>(&addr), length) != 0 ||
+          listen(fd, exit_after ? 16 : 0) != 0)
+        _exit(1);
       int filler = socket(AF_UNIX, SOCK_STREAM, 0);  // takes the one place in the queue
-      if (connect(filler, reinterpret_cast<sockaddr*>(&addr), length) != 0) _exit(1);
+      if (!exit_after && connect(filler, reinterpret_cast<sockaddr*>(&addr), length) != 0) _exit(1);
       (void)!write(ready[1], "k", 1);
-      pause();
+      if (exit_after)
+        std::this_thread::sleep_for(*exit_after);
+      else
+        pause();
       _exit(0);
     }
     close(ready[1]);
@@ -164,41 +174,6 @@ class SilentHolder {
     if (pid_ <= 0) return;
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
-  }
-  bool bound() const { return bound_; }
-
- private:
-  pid_t pid_ = -1;
-  bool bound_ = false;
-};
-
-// An instance on its way out: it holds the name with room in its queue but never accepts
-// again, and its process ends `after` a moment, resetting what waited in the queue.
-class ExitingHolder {
- public:
-  ExitingHolder(const std::string& path, std::chrono::milliseconds after) {
-    int ready[2];
-    if (pipe(ready) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(ready[0]);
-      sockaddr_un addr{};
-      addr.sun_family = AF_UNIX;
-      std::memcpy(addr.sun_path, path.data(), path.size());
-      int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-      if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(fd, 16) != 0)
-        _exit(1);
-      (void)!write(ready[1], "k", 1);
-      std::this_thread::sleep_for(after);
-      _exit(0);
-    }
-    close(ready[1]);
-    char ok = 0;
-    bound_ = read(ready[0], &ok, 1) == 1;
-    close(ready[0]);
-  }
-  ~ExitingHolder() {
-    if (pid_ > 0) waitpid(pid_, nullptr, 0);
   }
   bool bound() const { return bound_; }
 
@@ -274,7 +249,7 @@ TEST_F(SingleInstanceHolders, AStaleOrSilentHolderInTheRuntimeFolderIsTakenOver)
 // rather than exit with nothing running.
 TEST_F(SingleInstanceHolders, AnInstanceThatEndsWithoutReadingTheLaunchDoesNotSwallowIt) {
   auto path = UnixSingleInstance::socket_path(dir_.path(), app_);
-  ExitingHolder exiting(path, std::chrono::milliseconds(300));
+  SilentHolder exiting(path, getuid(), std::chrono::milliseconds(300));
   ASSERT_TRUE(exiting.bound());
   UnixSingleInstance next(dir_.path());
   EXPECT_EQ(acquire_within(next, app_), true);
@@ -355,7 +330,8 @@ TEST(SettingsStore, KeepsNamedFilesAndSavesThemWhole) {
 // The Exec line as a desktop reads it: key-file escapes, then field codes, then quoting.
 std::vector<std::string> exec_argv(const std::string& entry) {
   GKeyFile* file = g_key_file_new();
-  EXPECT_TRUE(g_key_file_load_from_data(file, entry.data(), entry.size(), G_KEY_FILE_NONE, nullptr));
+  EXPECT_TRUE(
+      g_key_file_load_from_data(file, entry.data(), entry.size(), G_KEY_FILE_NONE, nullptr));
   gchar* exec = g_key_file_get_string(file, "Desktop Entry", "Exec", nullptr);
   g_key_file_free(file);
   std::string line = exec ? exec : "";
@@ -388,7 +364,8 @@ TEST(Autostart, EntryNamedAfterTheAppStartsTheProgramWithItsArguments) {
   std::vector<std::string> files;
   for (const auto& f : std::filesystem::directory_iterator(folder))
     files.push_back(f.path().filename().string());
-  EXPECT_EQ(files, std::vector<std::string>{"com.brivon.tovira.desktop"}) << "one entry, no leftovers";
+  EXPECT_EQ(files, std::vector<std::string>{"com.brivon.tovira.desktop"})
+      << "one entry, no leftovers";
   std::string text = read_all(folder + "/com.brivon.tovira.desktop");
   EXPECT_EQ(exec_argv(text), (std::vector<std::string>{program, "--autostart"})) << text;
   EXPECT_NE(text.find("\nName=Tovira\n"), std::string::npos) << text;
