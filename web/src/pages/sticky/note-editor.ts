@@ -82,8 +82,7 @@ export class NoteEditor {
   }
 
   #write(text: string, baseRevision: number) {
-    const { author } = this.#options;
-    writeDraft(this.#options.documentId, { text, baseRevision, ...(author ? { author } : {}) });
+    writeDraft(this.#options.documentId, { text, baseRevision, author: this.#options.author });
   }
 
   getState = (): NoteEditorState => this.#state;
