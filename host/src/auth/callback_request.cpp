@@ -60,14 +60,16 @@ CallbackVerdict judge_callback_request(std::string_view raw, std::string_view ex
     return {kNotFound, error_page(language, messages::kPageBadPath), std::nullopt};
 
   auto params = callback_parameters(*url);
+  // Any page in the browser or local process can reach the port, so only a request carrying
+  // the attempt's state may end it; providers send the state back with errors too.
+  auto state = params.find("state");
+  if (state == params.end() || state->second != expected_state)
+    return {kBadRequest, error_page(language, messages::kPageStateMismatch), std::nullopt};
   if (auto error = params.find("error"); error != params.end()) {
     auto description = params.find("error_description");
     const std::string& message = description != params.end() ? description->second : error->second;
     return ending(language, message, messages::with_detail(messages::kRefused, message));
   }
-  auto state = params.find("state");
-  if (state == params.end() || state->second != expected_state)
-    return ending(language, messages::kPageStateMismatch, std::string(messages::kStateMismatch));
   auto code = params.find("code");
   if (code == params.end())
     return ending(language, messages::kNoCode, std::string(messages::kNoCode));

@@ -24,8 +24,6 @@ inline constexpr std::string_view kOpenerFailed = "Não foi possível abrir o na
 inline constexpr std::string_view kLoginTimedOut = "O login demorou demais. Tente novamente.";
 inline constexpr std::string_view kAcceptFailed = "Não foi possível receber o login: {}";
 inline constexpr std::string_view kRefused = "O login Brivon foi recusado: {}";
-inline constexpr std::string_view kStateMismatch =
-    "O estado do login não confere. Tente novamente.";
 inline constexpr std::string_view kNoCode = "O login não retornou um código.";
 inline constexpr std::string_view kPageBadRequest = "Pedido inválido.";
 inline constexpr std::string_view kPageBadPath = "Caminho inválido.";

@@ -312,9 +312,30 @@ TEST_F(AuthCommands, VaultChecksTheRecordLimitsAndWordsStoreFailures) {
   EXPECT_EQ(credentials_.stores.load(), 2);
 }
 
-TEST_F(LoginCommand, AWrongStateFailsWithoutTouchingAnything) {
-  auto result = login_with([](const std::string&) { return "code=c&state=forged"; });
-  EXPECT_EQ(result.error(), "O estado do login não confere. Tente novamente.");
+TEST_F(LoginCommand, ACallbackWithoutTheStateChangesNothingAndTheRealOneSignsIn) {
+  auto login = start(desktop_auth_login);
+  auto state = parameters(opened_.get_future().get())["state"];
+  auto port = context_.options.login_ports[0];
+  auto refused = authtest::browse(port, "GET /callback?code=forged&state=forged HTTP/1.1\r\n\r\n");
+  EXPECT_TRUE(refused.starts_with("HTTP/1.1 400 Bad Request\r\n")) << refused;
+  authtest::browse(port, "GET /callback?error=access_denied HTTP/1.1\r\n\r\n");
+  EXPECT_EQ(provider_.count("/token"), 0u);
+  EXPECT_EQ(run(desktop_auth_session).value(), nullptr);
+
+  authtest::browse(port, "GET /callback?code=real&state=" + state + " HTTP/1.1\r\n\r\n");
+  auto result = login.get();
+  ASSERT_TRUE(result.has_value()) << result.error();
+  EXPECT_EQ(*result, kAna);
+  EXPECT_EQ(provider_.count("/token"), 1u);
+  auto form = support::form_decode(provider_.requests().at(1).body);
+  EXPECT_EQ(form[1], (support::FormPair{"code", "real"}));
+}
+
+TEST_F(LoginCommand, AProviderRefusalWithTheStateEndsTheSignIn) {
+  auto result = login_with([](const std::string& state) {
+    return "error=access_denied&error_description=cancelou&state=" + state;
+  });
+  EXPECT_EQ(result.error(), "O login Brivon foi recusado: cancelou");
   EXPECT_EQ(provider_.count("/token"), 0u);
   EXPECT_EQ(run(desktop_auth_session).value(), nullptr);
 }

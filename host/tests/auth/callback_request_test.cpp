@@ -21,6 +21,12 @@ void PrintTo(const RequestCase& c, std::ostream* out) {
   *out << (c.name);
 }
 
+// The outcome in words, so a failing case shows what happened instead of raw bytes.
+std::string describe(const std::optional<Result<std::string>>& outcome) {
+  if (!outcome) return "keeps waiting";
+  return *outcome ? "code \"" + **outcome + "\"" : "fails: " + outcome->error();
+}
+
 class JudgeCallback : public testing::TestWithParam<RequestCase> {};
 
 TEST_P(JudgeCallback, AnswersAndDecides) {
@@ -30,7 +36,7 @@ TEST_P(JudgeCallback, AnswersAndDecides) {
   auto language = page_language(c.raw);
   EXPECT_EQ(verdict.page,
             c.page_message ? error_page(language, *c.page_message) : success_page(language));
-  EXPECT_EQ(verdict.outcome, c.outcome);
+  EXPECT_EQ(describe(verdict.outcome), describe(c.outcome));
 }
 
 std::string get(std::string target, std::string headers = "") {
@@ -62,23 +68,34 @@ INSTANTIATE_TEST_SUITE_P(
         RequestCase{"bad_target", get(":99999/callback"), "400 Bad Request", "Pedido inválido.",
                     std::nullopt},
         RequestCase{"error_description",
-                    get("/callback?error=access_denied&error_description=Usu%C3%A1rio+cancelou"),
+                    get("/callback?error=access_denied&error_description=Usu%C3%A1rio+cancelou&"
+                        "state=good-state"),
                     "400 Bad Request", "Usuário cancelou",
                     fail("O login Brivon foi recusado: Usuário cancelou")},
-        RequestCase{"error_alone", get("/callback?error=access_denied&state=wrong"),
+        RequestCase{"error_alone", get("/callback?error=access_denied&state=good-state"),
                     "400 Bad Request", "access_denied",
                     fail("O login Brivon foi recusado: access_denied")},
-        RequestCase{"escaped_description", get("/callback?error=x&error_description=%3Cb%3E%26"),
+        RequestCase{"error_before_code", get("/callback?code=abc&error=x&state=good-state"),
+                    "400 Bad Request", "x", fail("O login Brivon foi recusado: x")},
+        RequestCase{"escaped_description",
+                    get("/callback?error=x&error_description=%3Cb%3E%26&state=good-state"),
                     "400 Bad Request", "<b>&", fail("O login Brivon foi recusado: <b>&")},
+        // Anyone can reach the port: a request without the attempt's state is refused and the
+        // attempt keeps waiting for the real callback, whatever else it carries.
+        RequestCase{"error_wrong_state", get("/callback?error=access_denied&state=wrong"),
+                    "400 Bad Request", "O estado do login não confere.", std::nullopt},
+        RequestCase{"error_no_state", get("/callback?error=access_denied&error_description=x"),
+                    "400 Bad Request", "O estado do login não confere.", std::nullopt},
         RequestCase{"wrong_state", get("/callback?code=abc&state=bad"), "400 Bad Request",
-                    "O estado do login não confere.",
-                    fail("O estado do login não confere. Tente novamente.")},
+                    "O estado do login não confere.", std::nullopt},
+        RequestCase{"state_prefix", get("/callback?code=abc&state=good-stat"), "400 Bad Request",
+                    "O estado do login não confere.", std::nullopt},
         RequestCase{"state_case", get("/callback?code=abc&State=good-state"), "400 Bad Request",
-                    "O estado do login não confere.",
-                    fail("O estado do login não confere. Tente novamente.")},
+                    "O estado do login não confere.", std::nullopt},
         RequestCase{"no_state", get("/callback?code=abc"), "400 Bad Request",
-                    "O estado do login não confere.",
-                    fail("O estado do login não confere. Tente novamente.")},
+                    "O estado do login não confere.", std::nullopt},
+        RequestCase{"nothing", get("/callback"), "400 Bad Request",
+                    "O estado do login não confere.", std::nullopt},
         RequestCase{"no_code", get("/callback?state=good-state", "Accept-Language: ES-es\r\n"),
                     "400 Bad Request", "O login não retornou um código.",
                     fail("O login não retornou um código.")},
@@ -87,8 +104,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 TEST(JudgeCallback, EscapedDescriptionReachesThePageEscaped) {
-  auto verdict =
-      judge_callback_request(get("/callback?error=x&error_description=%3Cb%3E%26"), kState);
+  auto verdict = judge_callback_request(
+      get("/callback?error=x&error_description=%3Cb%3E%26&state=good-state"), kState);
   EXPECT_NE(verdict.page.find(">&lt;b&gt;&amp;</p>"), std::string::npos);
 }
 

@@ -43,6 +43,23 @@ class LoopbackReceiver : public ::testing::Test {
 
   std::uint16_t port() const { return listener_->port; }
 
+  struct Visit {
+    Result<std::string> outcome;
+    std::vector<std::string> answers;
+  };
+  // Sends the requests one after another from a browser thread until the attempt ends; the
+  // listener is then closed, so requests the attempt no longer serves fail instead of hanging.
+  Visit visit_in_order(std::future<Result<std::string>> result, std::vector<std::string> requests) {
+    std::vector<std::string> answers;
+    std::thread browser([&] {
+      for (const auto& request : requests) answers.push_back(browse(port(), request));
+    });
+    auto outcome = result.get();
+    listener_->acceptor.close();
+    browser.join();
+    return {std::move(outcome), std::move(answers)};
+  }
+
   support::Runtime runtime_{2, 2};
   std::optional<LoginListener> listener_;
 };
@@ -56,17 +73,32 @@ TEST_F(LoopbackReceiver, AnswersAFaviconAndKeepsWaitingForTheCallback) {
   EXPECT_EQ(result.get(), "b");
 }
 
-TEST_F(LoopbackReceiver, AWrongStateEndsTheAttempt) {
-  auto result = start();
-  auto answer = browse(port(), callback("code=abc&state=other"));
-  EXPECT_EQ(answer, html_response("400 Bad Request",
-                                  error_page(PageLanguage::Pt, "O estado do login não confere.")));
-  EXPECT_EQ(result.get().error(), "O estado do login não confere. Tente novamente.");
+// Requests without the attempt's state come from anyone who can reach the port (a page in the
+// browser, a local process): they are refused and the real callback still signs in.
+TEST_F(LoopbackReceiver, RefusesCallbacksWithoutTheStateAndKeepsWaiting) {
+  auto visit = visit_in_order(start(), {
+                                           callback("error=access_denied&state=other"),
+                                           callback("error=access_denied"),
+                                           callback("code=forged&state=other"),
+                                           callback("code=forged&state=the-state2"),
+                                           callback("code=forged"),
+                                           callback("code=right&state=the-state"),
+                                       });
+  EXPECT_EQ(visit.outcome, "right");
+  auto refused = html_response("400 Bad Request",
+                               error_page(PageLanguage::Pt, "O estado do login não confere."));
+  ASSERT_EQ(visit.answers.size(), 6u);
+  for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(visit.answers[i], refused) << "request " << i;
+  EXPECT_EQ(visit.answers[5], html_response("200 OK", success_page(PageLanguage::Pt)));
 }
 
-TEST_F(LoopbackReceiver, AProviderErrorEndsTheAttemptWithItsDescription) {
+TEST_F(LoopbackReceiver, AProviderErrorWithTheStateEndsTheAttemptWithItsDescription) {
   auto result = start();
-  browse(port(), callback("error=access_denied&error_description=Usu%C3%A1rio+cancelou"));
+  auto answer =
+      browse(port(), callback("error=access_denied&error_description=Usu%C3%A1rio+cancelou&"
+                              "state=the-state"));
+  EXPECT_EQ(answer,
+            html_response("400 Bad Request", error_page(PageLanguage::Pt, "Usuário cancelou")));
   EXPECT_EQ(result.get().error(), "O login Brivon foi recusado: Usuário cancelou");
 }
 
