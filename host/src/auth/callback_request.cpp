@@ -4,6 +4,7 @@
 
 #include "auth/messages.hpp"
 #include "auth/result_pages.hpp"
+#include "support/crypto.hpp"
 #include "support/form_encoding.hpp"
 #include "support/url.hpp"
 #include "support/utf8.hpp"
@@ -61,9 +62,10 @@ CallbackVerdict judge_callback_request(std::string_view raw, std::string_view ex
 
   auto params = callback_parameters(*url);
   // Any page in the browser or local process can reach the port, so only a request carrying
-  // the attempt's state may end it; providers send the state back with errors too.
+  // the attempt's state may end it; providers send the state back with errors too. Wrong
+  // guesses no longer end the attempt, so the comparison must not leak how much was right.
   auto state = params.find("state");
-  if (state == params.end() || state->second != expected_state)
+  if (state == params.end() || !support::equal_in_constant_time(state->second, expected_state))
     return {kBadRequest, error_page(language, messages::kPageStateMismatch), std::nullopt};
   if (auto error = params.find("error"); error != params.end()) {
     auto description = params.find("error_description");

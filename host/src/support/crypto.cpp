@@ -29,4 +29,9 @@ std::string sha256(std::string_view data) {
   return out;
 }
 
+bool equal_in_constant_time(std::string_view a, std::string_view b) {
+  ensure_sodium();
+  return a.size() == b.size() && sodium_memcmp(a.data(), b.data(), a.size()) == 0;
+}
+
 }  // namespace tovira::support

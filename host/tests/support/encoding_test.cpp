@@ -30,6 +30,17 @@ TEST(Crypto, RandomBytesAndSha256) {
   EXPECT_EQ(base64url_encode(sha256("abc")), "ungWv48Bz-pBQUDeXa4iI7ADYaOWF3qctBD_YfIAFa0");
 }
 
+TEST(Crypto, EqualInConstantTimeComparesEveryByteAndTheLength) {
+  EXPECT_TRUE(equal_in_constant_time("", ""));
+  EXPECT_TRUE(equal_in_constant_time("state", "state"));
+  EXPECT_TRUE(equal_in_constant_time(std::string("a\0b", 3), std::string("a\0b", 3)));
+  EXPECT_FALSE(equal_in_constant_time(std::string("a\0b", 3), std::string("a\0c", 3)));
+  EXPECT_FALSE(equal_in_constant_time("state", "statE"));
+  EXPECT_FALSE(equal_in_constant_time("Xtate", "state"));
+  EXPECT_FALSE(equal_in_constant_time("state", "stat"));
+  EXPECT_FALSE(equal_in_constant_time("", "s"));
+}
+
 TEST(FormEncoding, KeepsOnlyLettersDigitsAndStarDashDotUnderscore) {
   EXPECT_EQ(form_encode("aZ09*-._ ~!/:?&=+%é"), "aZ09*-._+%7E%21%2F%3A%3F%26%3D%2B%25%C3%A9");
   EXPECT_EQ(form_encode_pairs({{"a b", "c&d"}, {"e", ""}}), "a+b=c%26d&e=");
