@@ -1,6 +1,7 @@
 // Signs in against the local identity provider the way the desktop does (authorization
 // code + PKCE, loopback redirect), but without a browser: it follows the redirects
-// itself, posts the login form and stops at the redirect to the loopback URL.
+// itself, posts the login form (or follows its cancel link) and stops at the redirect to the
+// loopback URL. Like the desktop, it reads that redirect only when it carries the request's state.
 import { createHash, randomBytes } from 'node:crypto';
 
 const CLIENT_ID = 'brivon-tovira-web';
@@ -45,12 +46,19 @@ function loginFormAction(html, pageUrl) {
   return new URL(match[1].replaceAll('&amp;', '&'), pageUrl);
 }
 
+function cancelLink(html, pageUrl) {
+  const match = /<a[^>]*\bclass="cancel"[^>]*\bhref="([^"]+)"/i.exec(html);
+  if (!match) throw new Error('signIn: the login page has no cancel link');
+  return new URL(match[1].replaceAll('&amp;', '&'), pageUrl);
+}
+
 export async function signIn({
   issuer = 'http://127.0.0.1:5010',
   email,
   password,
   redirectPort = 53682,
   resource = 'http://localhost:5000',
+  cancel = false,
 } = {}) {
   const discovery = await (await fetch(`${issuer}/.well-known/openid-configuration`)).json();
   const redirectUri = `http://127.0.0.1:${redirectPort}/callback`;
@@ -84,10 +92,10 @@ export async function signIn({
       const next = new URL(location, url);
       if (next.href.startsWith(`${redirectUri}?`)) {
         const params = next.searchParams;
+        if (params.get('state') !== state) throw new Error('signIn: state mismatch');
         if (params.get('error')) {
           throw new Error(`signIn: ${params.get('error')}: ${params.get('error_description') ?? ''}`.trim());
         }
-        if (params.get('state') !== state) throw new Error('signIn: state mismatch');
         code = params.get('code');
         break;
       }
@@ -96,6 +104,10 @@ export async function signIn({
     }
     const body = await response.text();
     if (response.status === 401 && /role="alert"/.test(body)) throw new Error('signIn: wrong e-mail or password');
+    if (response.status === 200 && /<form/i.test(body) && cancel) {
+      url = cancelLink(body, url);
+      continue;
+    }
     if (response.status === 200 && /<form/i.test(body)) {
       url = loginFormAction(body, url);
       init = {

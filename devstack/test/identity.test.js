@@ -54,6 +54,15 @@ describe('identity provider', () => {
     await assert.rejects(signIn({ email: 'ana@tovira.test', password: 'nope' }), /wrong e-mail or password/);
   });
 
+  // The desktop accepts a refusal only with the state it sent: without it, a cancelled sign-in
+  // would wait until its time limit.
+  test('cancelling at the login form redirects access_denied with the request\'s state', async () => {
+    await assert.rejects(
+      signIn({ email: 'ana@tovira.test', password: 'tovira123', cancel: true }),
+      { message: 'signIn: access_denied: O usuário cancelou o login.' },
+    );
+  });
+
   test('refresh rotates the refresh token; the spent one is refused', async () => {
     const first = await signIn({ email: 'ana@tovira.test', password: 'tovira123' });
     const response = await refresh(first.refresh_token);
