@@ -155,6 +155,46 @@ describe('workspace API', () => {
     assert.deepEqual((await call('/account/preferences', { token: bruno })).body, { locale: 'es' });
   });
 
+  test('a restricted page is its creator\'s alone; to others it does not exist', async () => {
+    const documents = '/workspaces/ws-produto/documents';
+    const create = (token, title, visibility, parentId = null) =>
+      call(documents, { token, method: 'POST', body: { title, kind: 'page', parentId, visibility } });
+    const note = (await create(ana, 'Lembrete particular', 'restricted')).body;
+    const shared = (await create(ana, 'Lembrete da equipe', 'workspace')).body;
+    const content = `${documents}/${note.id}/page-content`;
+    const ticket = `${documents}/${note.id}/collaboration-ticket`;
+    const empty = (await call(content, { token: ana })).body;
+    const saved = (await call(content, { token: ana, method: 'PUT', body: pageSave(empty, 'segredo') })).body;
+
+    const listed = async (token) => (await call(documents, { token })).body.documents.map((d) => d.id);
+    const found = async (token, q) =>
+      (await call(`/workspaces/ws-produto/search?q=${q}`, { token })).body.results.map((r) => r.document.id);
+    assert.ok((await listed(bruno)).includes(shared.id), 'a workspace page is everyone\'s');
+    assert.ok(!(await listed(bruno)).includes(note.id));
+    assert.deepEqual(await found(bruno, 'lembrete'), [shared.id]);
+    assert.deepEqual(await found(bruno, 'segredo'), []);
+    const refused = [
+      ['read', content, {}],
+      ['save', content, { method: 'PUT', body: pageSave(saved, 'de Bruno') }],
+      ['ticket', ticket, { method: 'POST', body: { mode: 'view', includePageState: true } }],
+    ];
+    for (const [what, where, request] of refused) {
+      const answer = await call(where, { token: bruno, ...request });
+      assert.equal(answer.status, 404, what);
+      assertError(answer, 404, 'NOT_FOUND');
+    }
+    assertError(await create(bruno, 'Filha', 'workspace', note.id), 400, 'INVALID_INPUT');
+
+    assert.ok((await listed(ana)).includes(note.id));
+    assert.deepEqual(new Set(await found(ana, 'lembrete')), new Set([note.id, shared.id]));
+    assert.deepEqual(await found(ana, 'segredo'), [note.id]);
+    assert.equal((await call(content, { token: ana })).body.html, '<p>segredo</p>', 'Bruno\'s save changed nothing');
+    assert.equal((await call(content, { token: ana, method: 'PUT', body: pageSave(saved, 'mais') })).status, 200);
+    const edit = { mode: 'edit', includePageState: false };
+    assert.equal((await call(ticket, { token: ana, method: 'POST', body: edit })).status, 201);
+    assert.equal((await create(ana, 'Filha', 'restricted', note.id)).status, 201);
+  });
+
   test('the admin switch stops the API (connections refused) and starts it again with its data', async () => {
     const switchTo = async (state) =>
       (await fetch(`http://127.0.0.1:5444/__devstack/workspace-api?state=${state}`, { method: 'POST' })).json();

@@ -15,8 +15,15 @@ export function workspaceStore(db) {
     members: db.prepare(`
       SELECT u.id AS userId, u.name, u.email, m.role, m.status FROM members m
       JOIN users u ON u.id = m.user_id WHERE m.workspace_id = ? ORDER BY m.position`),
-    documents: db.prepare('SELECT * FROM documents WHERE workspace_id = ? ORDER BY position, created_at'),
-    document: db.prepare('SELECT * FROM documents WHERE workspace_id = ? AND id = ?'),
+    // A restricted document is seen by those it is shared with; nothing is shared here, so
+    // that is its creator alone. To anyone else it does not exist.
+    documents: db.prepare(`
+      SELECT * FROM documents WHERE workspace_id = @workspaceId
+        AND (visibility <> 'restricted' OR created_by = @userId)
+      ORDER BY position, created_at`),
+    document: db.prepare(`
+      SELECT * FROM documents WHERE workspace_id = @workspaceId AND id = @documentId
+        AND (visibility <> 'restricted' OR created_by = @userId)`),
     nextPosition: db.prepare('SELECT COALESCE(MAX(position), -1) + 1 AS n FROM documents WHERE workspace_id = ?'),
     insertDocument: db.prepare(`
       INSERT INTO documents (id, workspace_id, kind, title, icon, parent_id, visibility, deleted_at, generation,
@@ -40,8 +47,8 @@ export function workspaceStore(db) {
     workspacesOf: (userId) => q.workspaces.all(userId),
     roleIn: (workspaceId, userId) => q.membership.get(workspaceId, userId)?.role,
     membersOf: (workspaceId) => q.members.all(workspaceId),
-    documentsOf: (workspaceId) => q.documents.all(workspaceId),
-    document: (workspaceId, documentId) => q.document.get(workspaceId, documentId),
+    documentsOf: (workspaceId, userId) => q.documents.all({ workspaceId, userId }),
+    document: (workspaceId, documentId, userId) => q.document.get({ workspaceId, documentId, userId }),
     pageContent: (documentId) => q.content.get(documentId),
 
     createDocument: db.transaction(({ workspaceId, userId, title, kind, parentId, visibility }) => {
@@ -50,7 +57,7 @@ export function workspaceStore(db) {
       const position = q.nextPosition.get(workspaceId).n;
       q.insertDocument.run({ id, workspaceId, kind, title, parentId, visibility, userId, now, position });
       if (kind === 'page') q.insertContent.run(id, EMPTY_PAGE.html, JSON.stringify(EMPTY_PAGE.json), now, userId);
-      return q.document.get(workspaceId, id);
+      return q.document.get({ workspaceId, documentId: id, userId });
     }),
 
     // Saves over baseRevision only; undefined when another save came first.

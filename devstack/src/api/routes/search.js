@@ -8,7 +8,7 @@ export function searchRoutes(store) {
 
   router.get('/workspaces/:workspaceId/search', (req, res) => {
     const query = parse(searchQuery, req.query, 'query');
-    const { page, hasMore, truncated } = searchDocuments(store.documentsOf(req.workspaceId), query);
+    const { page, hasMore, truncated } = searchDocuments(store.documentsOf(req.workspaceId, req.userId), query);
     const body = {
       query: query.q,
       results: page.map(({ row, match, snippet }) => ({ document: documentMetadata(row, req.role), match, snippet })),
