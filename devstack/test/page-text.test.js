@@ -1,6 +1,6 @@
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
-import { htmlToText, textToPage } from '../src/content/page-text.js';
+import { htmlToText, textToPage, withoutMarkup } from '../src/content/page-text.js';
 
 // [what, stored HTML, searchable text]
 const CASES = [
@@ -37,5 +37,40 @@ const CASES = [
 describe('htmlToText', () => {
   test('keeps the text of stored pages, one space between blocks', () => {
     for (const [what, html, text] of CASES) assert.equal(htmlToText(html), text, what);
+  });
+
+  // Each of these once made a save scan to the end of the input from every '<'.
+  test('reads a huge unclosed input in one pass', () => {
+    const units = [
+      ['<', (html) => html],
+      ['<script', (html) => html],
+      ['<p', (html) => html],
+      ['<script>', () => ''],
+    ];
+    for (const [unit, expected] of units) {
+      const html = unit.repeat(Math.floor(1_000_000 / unit.length));
+      assert.equal(htmlToText(html), expected(html), unit);
+    }
+  });
+
+  // The regular expressions that once dropped the markup: the output to keep, but quadratic
+  // on unclosed tags, so only for short inputs.
+  function reference(html) {
+    const withoutCode = html.replace(/<(script|style)\b[^]*?<\/\1\s*>/gi, ' ');
+    const spaced = withoutCode.replace(/<\/?(p|div|br|h[1-6]|li|blockquote|pre|tr)\b[^>]*>/gi, ' ');
+    return spaced.replace(/<[^>]*>/g, '');
+  }
+
+  test('drops markup exactly as the regular expressions did, on odd markup too', () => {
+    const pieces = ['<', '>', '/', 'p', 'P', 'pre', 'script', 'SCRIPT', 'style', ' ', '\n', 'x', '-', 'á',
+      '&amp;', '</script', '</style', '<p', '</P', '<br', 'div', 'h1', 'h7', '"', '<!--', '-->', 'li',
+      '<script>', '</script>', '<style>', '</style >', '<SCRIPT x="<">'];
+    let seed = 7;
+    const next = (n) => ((seed = (Math.imul(seed, 1103515245) + 12345) >>> 0) >>> 8) % n;
+    for (let i = 0; i < 20_000; i += 1) {
+      let html = '';
+      for (let length = next(40); length > 0; length -= 1) html += pieces[next(pieces.length)];
+      assert.equal(withoutMarkup(html), reference(html), JSON.stringify(html));
+    }
   });
 });
