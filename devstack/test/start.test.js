@@ -10,9 +10,11 @@ import { fileURLToPath } from 'node:url';
 const MAIN = fileURLToPath(new URL('../src/main.js', import.meta.url));
 
 // Runs the stack's entry point; onReady gets the child once it says it is ready.
-function run(env, onReady = () => {}) {
+function run(env, onReady = () => {}, cwd = undefined) {
   return new Promise((resolve) => {
-    const child = spawn(process.execPath, [MAIN], { env: { ...process.env, ...env }, stdio: ['ignore', 'pipe', 'pipe'] });
+    const child = spawn(process.execPath, [MAIN], {
+      cwd, env: { ...process.env, ...env }, stdio: ['ignore', 'pipe', 'pipe'],
+    });
     let stdout = '';
     let stderr = '';
     let ready = false;
@@ -59,6 +61,34 @@ test('SIGTERM stops a running stack cleanly', async () => {
     assert.equal(answered, 200);
     assert.equal(code, 0);
     assert.equal(stderr, '');
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+});
+
+// Signing keys, cookie keys, sessions and refresh tokens live in the database.
+test('the database and its folder are the user\'s alone', async () => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'devstack-start-'));
+  const mode = (file) => (fs.statSync(file).mode & 0o777).toString(8);
+  try {
+    const existing = path.join(dir, 'old', 'devstack.sqlite');
+    fs.mkdirSync(path.dirname(existing));
+    fs.writeFileSync(existing, '', { mode: 0o644 });
+    fs.chmodSync(existing, 0o644);
+    for (const db of [path.join(dir, 'new', 'data', 'devstack.sqlite'), existing]) {
+      let modes;
+      const { code } = await run({ DEVSTACK_DB: db }, async (child) => {
+        await fetch('http://localhost:5000/api/health');
+        const files = ['', '-wal', '-shm'].map((suffix) => `${db}${suffix}`).filter((file) => fs.existsSync(file));
+        modes = Object.fromEntries(files.map((file) => [path.basename(file), mode(file)]));
+        child.kill('SIGTERM');
+      });
+      assert.equal(code, 0);
+      const name = path.basename(db);
+      assert.deepEqual(modes, { [name]: '600', [`${name}-wal`]: '600', [`${name}-shm`]: '600' }, db);
+    }
+    assert.equal(mode(path.join(dir, 'new', 'data')), '700', 'a folder the stack makes');
+    assert.equal(mode(path.join(dir, 'new')), '700');
   } finally {
     fs.rmSync(dir, { recursive: true, force: true });
   }
