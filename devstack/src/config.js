@@ -39,6 +39,13 @@ function positiveInt(value, name, fallback) {
 
 export class ConfigError extends Error {}
 
+// A path from the environment, made absolute against the folder the stack starts in: Express
+// serves files by absolute path only, and the printed path should say where things are.
+function absolutePath(value, fallback) {
+  const given = (value ?? '').trim();
+  return given ? path.resolve(given) : fallback;
+}
+
 // Everything the stack reads from the environment, checked once at start.
 export function loadConfig(env = process.env) {
   const updateMode = (env.DEVSTACK_UPDATE_MODE ?? '').trim() || 'newer';
@@ -46,10 +53,10 @@ export function loadConfig(env = process.env) {
     throw new ConfigError(`DEVSTACK_UPDATE_MODE must be one of ${UPDATE_MODES.join(', ')}, got "${updateMode}"`);
   }
   return {
-    dbPath: (env.DEVSTACK_DB ?? '').trim() || path.join(DEVSTACK_DIR, '.data', 'devstack.sqlite'),
+    dbPath: absolutePath(env.DEVSTACK_DB, path.join(DEVSTACK_DIR, '.data', 'devstack.sqlite')),
     accessTokenTtl: positiveInt(env.DEVSTACK_ACCESS_TOKEN_TTL, 'DEVSTACK_ACCESS_TOKEN_TTL', 900),
     updateMode,
     secretsDir: SECRETS_DIR,
-    releasesDir: (env.DEVSTACK_RELEASES ?? '').trim() || RELEASES_DIR,
+    releasesDir: absolutePath(env.DEVSTACK_RELEASES, RELEASES_DIR),
   };
 }

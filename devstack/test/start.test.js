@@ -66,6 +66,24 @@ test('SIGTERM stops a running stack cleanly', async () => {
   }
 });
 
+test('relative paths in the settings are taken from the folder the stack starts in', async () => {
+  const dir = fs.realpathSync(fs.mkdtempSync(path.join(os.tmpdir(), 'devstack-start-')));
+  try {
+    const env = { DEVSTACK_DB: path.join('data', 'devstack.sqlite'), DEVSTACK_RELEASES: 'releases' };
+    const { code, stdout } = await run(env, async (child) => {
+      await fetch('http://localhost:5000/api/health');
+      child.kill('SIGTERM');
+    }, dir);
+    assert.equal(code, 0);
+    const shown = (what) => stdout.match(new RegExp(`^devstack: ${what} +(\\S+)`, 'm'))?.[1];
+    assert.equal(shown('releases'), path.join(dir, 'releases'));
+    assert.equal(shown('database'), path.join(dir, 'data', 'devstack.sqlite'));
+    assert.ok(fs.existsSync(path.join(dir, 'data', 'devstack.sqlite')));
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+});
+
 // Signing keys, cookie keys, sessions and refresh tokens live in the database.
 test('the database and its folder are the user\'s alone', async () => {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'devstack-start-'));

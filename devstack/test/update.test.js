@@ -68,7 +68,8 @@ before(async () => {
   work = fs.mkdtempSync(path.join(os.tmpdir(), 'devstack-update-'));
   releases = path.join(work, 'releases');
   makeReleases(releases);
-  stack = await startTestStack({ DEVSTACK_UPDATE_MODE: 'none', DEVSTACK_RELEASES: releases });
+  // Relative, the way the README shows it (build/releases): downloads are served all the same.
+  stack = await startTestStack({ DEVSTACK_UPDATE_MODE: 'none', DEVSTACK_RELEASES: path.relative(process.cwd(), releases) });
 });
 after(async () => {
   await stack?.close();
