@@ -196,8 +196,12 @@ describe('workspace API', () => {
   });
 
   test('the admin switch stops the API (connections refused) and starts it again with its data', async () => {
-    const switchTo = async (state) =>
-      (await fetch(`http://127.0.0.1:5444/__devstack/workspace-api?state=${state}`, { method: 'POST' })).json();
+    const post = (state) =>
+      fetch(`http://127.0.0.1:5444/__devstack/workspace-api?state=${state}`, {
+        method: 'POST',
+        headers: { 'x-devstack-admin': '1' },
+      });
+    const switchTo = async (state) => (await post(state)).json();
     const before = (await call(CONTENT, { token: ana })).body;
     assert.deepEqual(await switchTo('down'), { state: 'down' });
     assert.deepEqual(await switchTo('down'), { state: 'down' });
@@ -205,8 +209,7 @@ describe('workspace API', () => {
     assert.deepEqual(await switchTo('up'), { state: 'up' });
     assert.deepEqual(await switchTo('up'), { state: 'up' });
     assert.equal((await call(CONTENT, { token: ana })).body.revision, before.revision);
-    const bad = await fetch('http://127.0.0.1:5444/__devstack/workspace-api?state=off', { method: 'POST' });
-    assert.equal(bad.status, 400);
+    assert.equal((await post('off')).status, 400);
   });
 
   test('CORS preflight reflects the page origin', async () => {

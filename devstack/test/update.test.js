@@ -27,7 +27,10 @@ function get(url) {
 }
 
 async function setMode(mode) {
-  const response = await fetch(`http://127.0.0.1:5444/__devstack/update-mode?mode=${mode}`, { method: 'POST' });
+  const response = await fetch(`http://127.0.0.1:5444/__devstack/update-mode?mode=${mode}`, {
+    method: 'POST',
+    headers: { 'x-devstack-admin': '1' },
+  });
   assert.equal(response.status, 200);
 }
 
@@ -132,7 +135,10 @@ describe('update endpoint', () => {
   });
 
   test('rejects an unknown mode and serves nothing outside the signed packages', async () => {
-    const bad = await fetch('http://127.0.0.1:5444/__devstack/update-mode?mode=later', { method: 'POST' });
+    const bad = await fetch('http://127.0.0.1:5444/__devstack/update-mode?mode=later', {
+      method: 'POST',
+      headers: { 'x-devstack-admin': '1' },
+    });
     assert.equal(bad.status, 400);
     for (const url of [
       'https://localhost:5443/downloads/..%2F..%2Fdevstack.sqlite',

@@ -29,7 +29,9 @@ const TEXT = {
 };
 
 async function setMode(mode) {
-  const answer = await fetch(`http://127.0.0.1:5444/__devstack/update-mode?mode=${mode}`, { method: "POST" });
+  const answer = await fetch(`http://127.0.0.1:5444/__devstack/update-mode?mode=${mode}`, {
+    method: "POST", headers: { "x-devstack-admin": "1" },
+  });
   assert.equal(answer.status, 200);
 }
 

@@ -1,4 +1,5 @@
 import express from 'express';
+import { requireAdminHeader } from '../admin-header.js';
 import { closeServer, listen } from '../listen.js';
 
 // Stops and starts the workspace API's listener, so that tests can watch a client
@@ -9,7 +10,7 @@ export function apiSwitchRoutes({ server, host, port }) {
   const state = () => (server.listening ? 'up' : 'down');
 
   router.get('/__devstack/workspace-api', (_req, res) => res.json({ state: state() }));
-  router.post('/__devstack/workspace-api', async (req, res) => {
+  router.post('/__devstack/workspace-api', requireAdminHeader, async (req, res) => {
     const wanted = req.query.state;
     if (wanted !== 'up' && wanted !== 'down') {
       res.status(400).json({ error: 'state must be up or down' });

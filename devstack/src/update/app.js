@@ -1,4 +1,5 @@
 import express from 'express';
+import { requireAdminHeader } from '../admin-header.js';
 import { UPDATE_MODES } from '../config.js';
 import fs from 'node:fs';
 import { artifactNamed, manifestFor } from './manifest.js';
@@ -10,7 +11,7 @@ export function createUpdateApps({ releasesDir, mode: initialMode }) {
 
   const modeRoutes = express.Router();
   modeRoutes.get('/__devstack/update-mode', (_req, res) => res.json({ mode }));
-  modeRoutes.post('/__devstack/update-mode', (req, res) => {
+  modeRoutes.post('/__devstack/update-mode', requireAdminHeader, (req, res) => {
     const wanted = req.query.mode;
     if (typeof wanted !== 'string' || !UPDATE_MODES.includes(wanted)) {
       res.status(400).json({ error: `mode must be one of ${UPDATE_MODES.join(', ')}` });

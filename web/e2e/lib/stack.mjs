@@ -6,6 +6,8 @@ import { join } from 'node:path';
 
 export const API_ORIGIN = 'http://localhost:5000';
 export const ISSUER = 'http://127.0.0.1:5010';
+/** The stack's admin switches take a POST only with this header (a web page cannot send it). */
+export const ADMIN_HEADERS = { 'x-devstack-admin': '1' };
 
 async function answers(url) {
   try {

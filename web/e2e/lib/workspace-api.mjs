@@ -1,6 +1,6 @@
 // Direct calls to the local stack's workspace API, as another client would make them:
 // to set a page up, to edit it "elsewhere", and to read back what a page saved.
-import { API_ORIGIN } from './stack.mjs';
+import { ADMIN_HEADERS, API_ORIGIN } from './stack.mjs';
 
 const ADMIN = 'http://127.0.0.1:5444/__devstack/workspace-api';
 
@@ -66,6 +66,9 @@ export function workspaceApi(token) {
 
 /** Stops ("down") or starts ("up") the workspace API's listener; the rest of the stack runs on. */
 export async function switchWorkspaceApi(state) {
-  const response = await fetch(`${ADMIN}?state=${state}`, { method: 'POST' });
+  const response = await fetch(`${ADMIN}?state=${state}`, {
+    method: 'POST',
+    headers: ADMIN_HEADERS,
+  });
   if (!response.ok) throw new Error(`the API switch answered ${response.status}`);
 }

@@ -5,6 +5,7 @@ import { test } from 'node:test';
 import { seriousViolations } from '../lib/axe.mjs';
 import { baseUrl } from '../lib/browser.mjs';
 import { ANA, startSession } from '../lib/session.mjs';
+import { ADMIN_HEADERS } from '../lib/stack.mjs';
 import { UPDATE_ADMIN, localUpdateService } from '../lib/update-service.mjs';
 
 const SEARCH_FIELD = { name: 'Busque páginas, quadros e coleções…' };
@@ -73,7 +74,8 @@ test('the update panel against the local update endpoint: none, same and newer w
   const { host, page, errors } = await startSession(t, ANA, { signedIn: true });
   const updates = localUpdateService((label, event, payload) => host.emitTo(label, event, payload));
   Object.assign(host.services, updates.operations);
-  const mode = (name) => fetch(`${UPDATE_ADMIN}?mode=${name}`, { method: 'POST' });
+  const mode = (name) =>
+    fetch(`${UPDATE_ADMIN}?mode=${name}`, { method: 'POST', headers: ADMIN_HEADERS });
   t.after(() => mode('newer'));
   await page.goto(`${baseUrl()}/w/ws-produto/account`);
   const panel = page.getByRole('region', { name: 'Atualizações do aplicativo' });
