@@ -133,6 +133,16 @@ TEST_F(BridgeTest, ForeignNavigationIsRefusedAndTheBridgeStays) {
   EXPECT_EQ(js("return typeof window.__TOVIRA_HOST__.invoke;"), R"("function")");
 }
 
+// Sticky notes carry their document id in the address as it is; a "%" in it is no escape.
+TEST_F(BridgeTest, AnAppPageWhoseAddressHoldsAStrayPercentKeepsTheBridge) {
+  serve("/note.html", "text/html", kPage);
+  WebKitWebView* note = open_window("sticky-1", "note.html?documentId=50%off&pinned=0");
+  EXPECT_STREQ(webkit_web_view_get_uri(note),
+               "tovira://localhost/note.html?documentId=50%off&pinned=0");
+  EXPECT_EQ(run_js(note, "return document.body.textContent;"), R"("app")");
+  EXPECT_EQ(run_js(note, "return typeof window.__TOVIRA_HOST__.invoke;"), R"("function")");
+}
+
 TEST_F(BridgeTest, EventsReachListenersOfTheTargetLabelOnly) {
   serve("/other.html", "text/html", kPage);
   WebKitWebView* other = open_window("sticky-1", "other.html");

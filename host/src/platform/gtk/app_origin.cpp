@@ -14,11 +14,28 @@ std::string lower(std::string text) {
   return text;
 }
 
+bool is_hex(char c) {
+  return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+}
+
 }  // namespace
 
+std::string escape_stray_percents(std::string_view uri) {
+  std::string text;
+  text.reserve(uri.size());
+  for (std::size_t i = 0; i < uri.size(); ++i) {
+    text += uri[i];
+    bool escape = i + 2 < uri.size() && is_hex(uri[i + 1]) && is_hex(uri[i + 2]);
+    if (uri[i] == '%' && !escape) text += "25";
+  }
+  return text;
+}
+
 std::string origin_of(std::string_view uri) {
-  std::string text(uri);
-  GUri* parsed = g_uri_parse(text.c_str(), G_URI_FLAGS_NONE, nullptr);
+  // Only scheme, host and port matter: nothing is decoded, so an odd escape in the path or the
+  // query (a stray "%", "%00", bytes that are not UTF-8) cannot make an app page look foreign.
+  std::string text = escape_stray_percents(uri);
+  GUri* parsed = g_uri_parse(text.c_str(), G_URI_FLAGS_ENCODED, nullptr);
   if (!parsed) return {};
   std::string origin;
   const char* host = g_uri_get_host(parsed);

@@ -31,6 +31,10 @@ class AppOrigin {
   bool serves_table_ = true;
 };
 
+// WebKit keeps a "%" that starts no escape as it is, which GLib's parser refuses: such a "%"
+// becomes "%25" here, every other byte stays.
+std::string escape_stray_percents(std::string_view uri);
+
 // "scheme://host[:port]" of an absolute URI, lower-cased; empty when it has no host.
 std::string origin_of(std::string_view uri);
 

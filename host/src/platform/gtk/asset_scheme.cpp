@@ -18,7 +18,7 @@ struct SchemeState {
 
 // "tovira://localhost/a/b?q" -> "/a/b?q"; empty for another host.
 std::string local_path(const char* uri) {
-  GUri* parsed = g_uri_parse(uri, G_URI_FLAGS_ENCODED, nullptr);
+  GUri* parsed = g_uri_parse(escape_stray_percents(uri).c_str(), G_URI_FLAGS_ENCODED, nullptr);
   if (!parsed) return {};
   std::string path;
   const char* host = g_uri_get_host(parsed);
