@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "app/application.hpp"
+#include "app/asset_source.hpp"
 #include "app/config.hpp"
 #include "app/dispatcher.hpp"
 #include "app/loads_after_main.hpp"
 #include "app/service_operations.hpp"
 #include "app/updater/updater.hpp"
-#include "assets/asset_table.hpp"
 #include "auth/auth_context.hpp"
 #include "desktop/desktop_state.hpp"
 #include "platform/backend.hpp"
@@ -41,7 +41,7 @@ struct AppContext {
   std::unique_ptr<updater::InstallHost> install_host;
   std::unique_ptr<updater::Updater> updater;
   std::optional<AppConfig> config;
-  std::optional<assets::AssetTable> assets;
+  std::shared_ptr<AssetSource> assets = std::make_shared<AssetSource>();
   std::unique_ptr<Dispatcher> dispatcher;
   std::unique_ptr<ServiceOperations> services;
   LoadsAfterMain loads_after_main;  // main thread only

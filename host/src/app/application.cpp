@@ -61,7 +61,8 @@ Status build_configuration(AppContext& app) {
       return;
     }
     app.config = std::move(*config);
-    app.assets.emplace(app.launch.assets, app.config->content_policy);
+    app.assets->set(
+        std::make_shared<const assets::AssetTable>(app.launch.assets, app.config->content_policy));
     built = {};
   });
   return ran ? built : ran;
@@ -117,9 +118,8 @@ std::variant<std::unique_ptr<AppContext>, int> build_application(const BackendFa
   options.argv = app->launch.args;
   options.automation = app->launch.automation;
   options.dev_server_url = app->launch.dev_server_url;
-  options.serve_asset = [table = &app->assets](std::string_view path) {
-    return table->has_value() ? (*table)->serve(path)
-                              : assets::AssetResponse{503, "text/plain", {}, "starting"};
+  options.serve_asset = [source = app->assets](std::string_view path) {
+    return source->serve(path);
   };
   app->backend = make_backend(options);                            // 1. a new application
   install_services(*app);                                          // 2.

@@ -121,5 +121,26 @@ TEST_F(ExitUnderLoad, ClosingDuringSignInEndsTheProgramWithItsCode) {
   EXPECT_EQ(answered.error(), "Não foi possível receber o login: the request was cancelled");
 }
 
+// The asset scheme answers on worker threads, and one may still be serving a page's file when
+// the program's state goes at exit: what it serves from must outlive that state.
+TEST(ExitServing, TheAssetServerKeepsItsTableAfterTheProgramsState) {
+  auto world = std::make_shared<platform::fake::FakeWorld>();
+  std::function<assets::AssetResponse(std::string_view)> serve;
+  auto built = app::build_application(
+      [&](const platform::BackendOptions& options) {
+        serve = options.serve_asset;
+        return platform::fake::make_fake_backend(world);
+      },
+      {{"tovira-desktop"}, "/", assets::embedded_assets(), false, ""});
+  auto* app = std::get_if<std::unique_ptr<app::AppContext>>(&built);
+  ASSERT_TRUE(app && *app);
+  ASSERT_TRUE(serve);
+  EXPECT_EQ(serve("/index.html").status, 200);
+  app->reset();
+  auto late = serve("/index.html");
+  EXPECT_EQ(late.status, 200);
+  EXPECT_FALSE(late.body.empty());
+}
+
 }  // namespace
 }  // namespace tovira
