@@ -13,7 +13,7 @@ namespace tovira::updater::testing {
 class FakeInstallHost : public InstallHost {
  public:
   std::filesystem::path executable;
-  std::vector<std::string> arguments{"--autostart"};
+  std::vector<std::string> arguments{"--autostart", "x"};
   std::map<std::string, std::string, std::less<>> env{{"SYSTEMROOT", "C:\\Windows"}};
   std::optional<std::string> fail_with;  // for shell_open, open_with_default_handler, start_program
   std::vector<std::string> calls;

@@ -76,9 +76,8 @@ const PlatformValues kAppImageBuild{"linux", "x86_64", "appimage"};
 
 TEST_F(InstallTest, StartsTheWindowsInstallerAfterTheExitCleanUp) {
   ASSERT_TRUE(install(kExe, kNsis));
-  EXPECT_EQ(
-      host_.calls,
-      (Calls{"cleanup", "shell_open tovira-setup.exe /P /UPDATE /R /ARGS --autostart", "exit 0"}));
+  EXPECT_EQ(host_.calls,
+            (Calls{"cleanup", "shell_open tovira-setup.exe /P /UPDATE /R /ARGS x", "exit 0"}));
   EXPECT_EQ(staged(), kExe);
 }
 
@@ -98,8 +97,7 @@ TEST_F(InstallTest, KeepsRunningAndRemovesTheStagedInstallerWhenTheHandOffFails)
   auto result = install(kExe, kNsis);
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error(), "ShellExecute failed: access denied");
-  EXPECT_EQ(host_.calls,
-            (Calls{"cleanup", "shell_open tovira-setup.exe /P /UPDATE /R /ARGS --autostart"}));
+  EXPECT_EQ(host_.calls, (Calls{"cleanup", "shell_open tovira-setup.exe /P /UPDATE /R /ARGS x"}));
   ASSERT_EQ(host_.handed_files.size(), 1u);
   EXPECT_FALSE(fs::exists(host_.handed_files[0].parent_path()));
   EXPECT_TRUE(files_under(temp_.path()).empty());
@@ -127,7 +125,7 @@ TEST_F(InstallTest, ReplacesTheAppImageInPlaceKeepingItsMode) {
   EXPECT_EQ(fs::status(self).permissions(),
             fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
   EXPECT_EQ(files_under(outside_.path()), (std::vector<std::string>{"Tovira.AppImage"}));
-  EXPECT_EQ(host_.calls, (Calls{"start Tovira.AppImage --autostart", "cleanup", "exit 0"}));
+  EXPECT_EQ(host_.calls, (Calls{"start Tovira.AppImage x", "cleanup", "exit 0"}));
 }
 
 // The new build is in place; the windows stay to report that it will not start.
@@ -142,7 +140,40 @@ TEST_F(InstallTest, AnAppImageThatCannotStartAgainLeavesTheWindowsToSaySo) {
             "The update was installed but Tovira could not start again: "
             "pidfd_open: Function not implemented");
   EXPECT_EQ(read_text(self), kAppImage);
-  EXPECT_EQ(host_.calls, (Calls{"start Tovira.AppImage --autostart"}));
+  EXPECT_EQ(host_.calls, (Calls{"start Tovira.AppImage x"}));
+}
+
+// A restart the user asked for by installing is not a start at login: the restarted program
+// must show its window, so the start-at-login argument is never passed on.
+TEST_F(InstallTest, RestartsWithTheOwnArgumentsButNotAsAStartAtLogin) {
+  struct Case {
+    std::vector<std::string> own;
+    std::string passed_on;
+  };
+  const std::vector<Case> cases{
+      {{"--autostart"}, ""},
+      {{"--autostart", "x"}, " x"},
+      {{"x", "--autostart", "y", "--autostart"}, " x y"},
+      {{"--Autostart", "--autostart=1", "-autostart"}, " --Autostart --autostart=1 -autostart"},
+      {{"x", "y"}, " x y"},
+      {{}, ""},
+  };
+  auto self = outside_.path() / "Tovira.AppImage";
+  host_.executable = self;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.own));
+    host_.arguments = c.own;
+    host_.calls.clear();
+    ASSERT_TRUE(install(kExe, kNsis));
+    EXPECT_EQ(host_.calls,
+              (Calls{"cleanup", "shell_open tovira-setup.exe /P /UPDATE /R /ARGS" + c.passed_on,
+                     "exit 0"}));
+
+    testing::write_bytes(self, "old build");
+    host_.calls.clear();
+    ASSERT_TRUE(install(kAppImage, kAppImageBuild));
+    EXPECT_EQ(host_.calls, (Calls{"start Tovira.AppImage" + c.passed_on, "cleanup", "exit 0"}));
+  }
 }
 
 TEST_F(InstallTest, RefusesWhatThisBuildCannotInstall) {

@@ -4,6 +4,7 @@
 
 #include "app/updater/files.hpp"
 #include "app/updater/unpack.hpp"
+#include "desktop/launch_mode.hpp"
 
 namespace tovira::updater {
 namespace {
@@ -59,7 +60,7 @@ Status install_windows(const Installer& installer, const InstallOptions& options
     command = msi_installer_command(host.environment("SYSTEMROOT"), staged->file().string(),
                                     options.mode);
   } else {
-    auto own = host.program_arguments();
+    auto own = desktop::restart_arguments(host.program_arguments());
     command.arguments = exe_installer_arguments(options.mode, options.restart, own);
   }
   host.run_exit_cleanup();
@@ -81,7 +82,8 @@ Status install_appimage(const Installer& installer, const InstallOptions& option
   // Started before the clean-up (it waits for this process to end): should the start fail,
   // the windows are still there to say so, instead of a process left running with none.
   if (options.restart) {
-    if (auto started = host.start_program(self, host.program_arguments()); !started)
+    auto own = desktop::restart_arguments(host.program_arguments());
+    if (auto started = host.start_program(self, own); !started)
       return fail("The update was installed but Tovira could not start again: " + started.error());
   }
   host.run_exit_cleanup();

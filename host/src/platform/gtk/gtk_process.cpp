@@ -1,5 +1,8 @@
 #include "platform/gtk/gtk_process.hpp"
 
+#include <span>
+
+#include "desktop/launch_mode.hpp"
 #include "support/program_file.hpp"
 
 namespace tovira::platform::gtk {
@@ -11,8 +14,7 @@ void GtkProcess::request_exit(int code) {
 Status GtkProcess::request_restart() {
   auto program = support::program_file();
   if (program.empty()) return fail("cannot find the running program");
-  std::vector<std::string> args;
-  if (argv_.size() > 1) args.assign(argv_.begin() + 1, argv_.end());
+  auto args = desktop::restart_arguments(std::span(argv_).subspan(argv_.empty() ? 0 : 1));
   if (auto started = support::start_after_exit(program, args); !started) return started;
   request_exit(0);
   return {};
