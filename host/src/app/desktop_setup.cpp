@@ -53,7 +53,10 @@ void desktop_setup(AppContext& app) {
   create_tray_icon(app);
   restore_sticky_notes(app);
   app.loads_after_main.start(fw, fw.window_exists(kMainLabel));
-  // Asked once here so that the first get_desktop_settings already has the answer.
+  // A start at login the user turned on follows the program file when it moves (an AppImage
+  // moved or replaced by hand); asked afterwards, so the first get_desktop_settings sees it.
+  if (auto renewed = desktop::renew_stale_registration(start_at_login(app)); !renewed)
+    std::cerr << "Could not renew the start-at-login entry: " << renewed.error() << "\n";
   app.desktop_state->autostart_enabled.refresh(start_at_login(app));
   bool at_login = desktop::launched_at_login(app.launch.args);
   if (!(at_login && fw.tray_exists(kTrayId))) bring_main_forward(fw);

@@ -28,6 +28,11 @@ bool is_autostart_enabled(const StartAtLogin& login) {
   return login.service.is_enabled().value_or(false);
 }
 
+Status renew_stale_registration(const StartAtLogin& login) {
+  if (login.task) return {};
+  return login.service.renew_if_stale();
+}
+
 Result<bool> set_desktop_autostart(const StartAtLogin& login, bool enabled) {
   if (login.task) {
     if (auto set = set_startup_task(*login.task, enabled); !set) return fail(set.error());

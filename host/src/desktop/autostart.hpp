@@ -30,6 +30,10 @@ Status set_startup_task(platform::StartupTask& task, bool enabled);
 // What the system reports now; a failure to read it is off.
 bool is_autostart_enabled(const StartAtLogin& login);
 
+// Unpackaged: has the service point a registration left by another program file at this one.
+// The startup task is the package's own and never needs it.
+Status renew_stale_registration(const StartAtLogin& login);
+
 // Brings the registration to `enabled` (changing nothing when it already matches) and gives
 // what the system reports afterwards, which can differ from the request.
 Result<bool> set_desktop_autostart(const StartAtLogin& login, bool enabled);

@@ -28,6 +28,9 @@ class Autostart : public Service {
   virtual Result<bool> is_enabled() = 0;
   virtual Status enable() = 0;
   virtual Status disable() = 0;
+  // Points a registration that is on but starts another program file (a moved or replaced
+  // AppImage, an older install elsewhere) at this program; changes nothing otherwise.
+  virtual Status renew_if_stale() = 0;
 };
 
 // Named JSON files in the per-user application folder, one in-memory copy per file.

@@ -39,6 +39,7 @@ TEST(StartUp, FollowsTheFixedOrder) {
       "register CommandOrControl+Shift+Space",
       "create_window desktop-search hidden",
       "create_tray tovira-tray",
+      "autostart renew_if_stale",
       "autostart is_enabled",
       "show main",
       "unminimize main",

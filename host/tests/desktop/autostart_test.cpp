@@ -19,6 +19,11 @@ struct ScriptedService : platform::Autostart {
   }
   Status enable() override { return set(true); }
   Status disable() override { return set(false); }
+  Status renew_if_stale() override {
+    calls.push_back("renew_if_stale");
+    if (failing) return fail("registry unavailable");
+    return {};
+  }
   Status set(bool on) {
     calls.push_back(on ? "enable" : "disable");
     if (failing) return fail("registry unavailable");
@@ -83,6 +88,7 @@ TEST_P(TaskState, ReadsAndAnswersAnEnableRequest) {
     ASSERT_TRUE(answer) << answer.error();
     EXPECT_EQ(*answer, c.counts_as_enabled);  // what the system reports, not what was asked
   }
+  EXPECT_TRUE(renew_stale_registration(login));
   EXPECT_TRUE(service.calls.empty()) << "a packaged installation asked the service";
 }
 
@@ -123,14 +129,16 @@ TEST(StartAtLoginService, ChangesOnlyWhatDiffersAndNeverAsksTheTask) {
   EXPECT_EQ(set_desktop_autostart(login, true), true);
   EXPECT_EQ(set_desktop_autostart(login, true), true);
   EXPECT_EQ(set_desktop_autostart(login, false), false);
-  EXPECT_EQ(service.calls,
-            (std::vector<std::string>{"is_enabled", "enable", "is_enabled", "is_enabled",
-                                      "is_enabled", "is_enabled", "disable", "is_enabled"}));
+  EXPECT_TRUE(renew_stale_registration(login));
+  EXPECT_EQ(service.calls, (std::vector<std::string>{"is_enabled", "enable", "is_enabled",
+                                                     "is_enabled", "is_enabled", "is_enabled",
+                                                     "disable", "is_enabled", "renew_if_stale"}));
   EXPECT_TRUE(task.calls.empty());
 
   service.failing = true;
   EXPECT_FALSE(is_autostart_enabled(login));
   EXPECT_EQ(set_desktop_autostart(login, true).error(), "registry unavailable");
+  EXPECT_EQ(renew_stale_registration(login).error(), "registry unavailable");
 }
 
 }  // namespace

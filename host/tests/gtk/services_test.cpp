@@ -15,6 +15,7 @@
 
 #include <filesystem>
 
+#include "desktop/autostart.hpp"
 #include "platform/accelerator.hpp"
 #include "platform/gtk/bridge_message.hpp"
 #include "platform/gtk/desktop_entry.hpp"
@@ -387,6 +388,95 @@ TEST(Autostart, EntryNamedAfterTheAppStartsTheProgramWithItsArguments) {
   EXPECT_TRUE(autostart_entry_enabled("[Desktop Entry]\nExec=x\n"));
   EXPECT_TRUE(autostart_entry_enabled("[Desktop Entry]\nExec=x\nHidden=false\n"));
   EXPECT_EQ(quote_exec_argument("a\"$`\\%b"), "\"a\\\"\\$\\`\\\\%%b\"");
+}
+
+void write_text(const std::string& path, const std::string& text) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+// Our entry counts as on only while its command starts this program file. After the AppImage
+// was moved, or replaced by a newer file, the old entry is not this program's start at login:
+// it reads as off and enabling writes it anew; the start-up renewal rewrites it at once while
+// leaving alone what the user chose (an entry switched off, a wrapper around this program).
+TEST(Autostart, AnEntryForAnotherProgramFileIsRenewed) {
+  TempDir dir;
+  const std::string folder = dir.path() + "/autostart";
+  const std::string entry = folder + "/com.brivon.tovira.desktop";
+  const std::string program = dir.path() + "/Apps $x/Tovira 100%.AppImage";
+  const std::string kept_old = dir.path() + "/Tovira-1.2.AppImage";
+  const std::string link = dir.path() + "/tovira";
+  write_text(program, "new build");
+  write_text(kept_old, "old build");
+  std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+  std::filesystem::permissions(kept_old, std::filesystem::perms::owner_all);
+  std::filesystem::create_symlink(program, link);
+  auto ours_for = [](const std::string& file) {
+    return autostart_entry("Tovira", file, {"--autostart"});
+  };
+  auto with_exec = [](const std::string& exec) {  // with the key file's escapes, as written
+    std::string text = "[Desktop Entry]\nType=Application\nExec=";
+    for (char c : exec) text += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    return text + "\n";
+  };
+
+  struct Case {
+    const char* name;
+    std::string text;
+    bool ours;     // is_enabled
+    bool renewed;  // rewritten for this program by the renewal
+  };
+  const std::vector<Case> cases{
+      {"this program", ours_for(program), true, false},
+      {"moved away", ours_for(dir.path() + "/Downloads/Tovira.AppImage"), false, true},
+      {"older copy kept", ours_for(kept_old), false, true},
+      {"link to this program", ours_for(link), true, false},
+      {"wrapped by the user",
+       with_exec("env GDK_BACKEND=x11 " + quote_exec_argument(program) + " --autostart"), true,
+       false},
+      {"no command", "[Desktop Entry]\nType=Application\nName=Tovira\n", false, true},
+      {"unreadable command", "[Desktop Entry]\nExec=\"/old/Tovira.AppImage\n", false, true},
+      {"old and hidden", "[Desktop Entry]\nExec=/old/Tovira.AppImage\nHidden=true\n", false, false},
+      {"old and switched off",
+       "[Desktop Entry]\nExec=/old/Tovira.AppImage\nX-GNOME-Autostart-enabled=false\n", false,
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_text(entry, c.text);
+    XdgAutostart autostart(folder, "com.brivon.tovira", program);
+    autostart.configure("Tovira", {"--autostart"});
+    EXPECT_EQ(autostart.is_enabled().value_or(!c.ours), c.ours);
+    ASSERT_TRUE(autostart.renew_if_stale());
+    std::string after = read_all(entry);
+    if (c.renewed) {
+      EXPECT_EQ(exec_argv(after), (std::vector<std::string>{program, "--autostart"})) << after;
+      EXPECT_EQ(autostart.is_enabled().value_or(false), true);
+    } else {
+      EXPECT_EQ(after, c.text);
+    }
+  }
+
+  // No entry: the renewal creates none.
+  std::filesystem::remove(entry);
+  XdgAutostart autostart(folder, "com.brivon.tovira", program);
+  autostart.configure("Tovira", {"--autostart"});
+  ASSERT_TRUE(autostart.renew_if_stale());
+  EXPECT_FALSE(std::filesystem::exists(entry));
+
+  // Turning it on over an old entry writes it for this program.
+  write_text(entry, ours_for(dir.path() + "/Downloads/Tovira.AppImage"));
+  EXPECT_EQ(desktop::set_desktop_autostart({autostart, nullptr}, true), true);
+  EXPECT_EQ(exec_argv(read_all(entry)), (std::vector<std::string>{program, "--autostart"}));
+
+  // Without a known program file nothing can be told apart: any entry that asks to start counts,
+  // and nothing is rewritten.
+  write_text(entry, ours_for(kept_old));
+  XdgAutostart unknown(folder, "com.brivon.tovira", "tovira-desktop");
+  unknown.configure("Tovira", {"--autostart"});
+  EXPECT_EQ(unknown.is_enabled().value_or(false), true);
+  ASSERT_TRUE(unknown.renew_if_stale());
+  EXPECT_EQ(read_all(entry), ours_for(kept_old));
 }
 
 }  // namespace

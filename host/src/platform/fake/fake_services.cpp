@@ -43,6 +43,11 @@ class FakeAutostart : public Recorded<Autostart> {
   }
   Status enable() override { return set(true); }
   Status disable() override { return set(false); }
+  Status renew_if_stale() override {
+    world_->record("autostart renew_if_stale");
+    if (world_->fails("autostart")) return fail("autostart unavailable");
+    return {};
+  }
 
  private:
   Status set(bool on) {

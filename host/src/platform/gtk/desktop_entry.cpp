@@ -47,6 +47,31 @@ std::string autostart_entry(std::string_view name, std::string_view program,
   return text;
 }
 
+std::vector<std::string> autostart_entry_command(std::string_view text) {
+  GKeyFile* file = g_key_file_new();
+  gchar* exec = nullptr;
+  if (g_key_file_load_from_data(file, text.data(), text.size(), G_KEY_FILE_NONE, nullptr))
+    exec = g_key_file_get_string(file, kGroup, "Exec", nullptr);
+  g_key_file_free(file);
+  if (!exec) return {};
+  std::string line;
+  for (const char* c = exec; *c; ++c) {
+    if (*c == '%' && c[1]) {
+      if (c[1] == '%') line += '%';
+      ++c;
+    } else {
+      line += *c;
+    }
+  }
+  g_free(exec);
+  gchar** argv = nullptr;
+  std::vector<std::string> words;
+  if (g_shell_parse_argv(line.c_str(), nullptr, &argv, nullptr))
+    for (gchar** word = argv; *word; ++word) words.emplace_back(*word);
+  g_strfreev(argv);
+  return words;
+}
+
 bool autostart_entry_enabled(std::string_view text) {
   GKeyFile* file = g_key_file_new();
   bool enabled =

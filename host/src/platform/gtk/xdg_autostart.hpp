@@ -9,7 +9,8 @@ namespace tovira::platform::gtk {
 
 // Start at login through an entry in the user's XDG autostart folder, a file named after the
 // application identifier whose Exec runs `program` with the launch arguments. It counts as on
-// while the file is there and neither hidden nor switched off by the desktop's start-up settings.
+// while the file is there, neither hidden nor switched off by the desktop's start-up settings,
+// and its command starts `program` (not a moved or replaced AppImage, say).
 class XdgAutostart : public Autostart {
  public:
   XdgAutostart(std::string folder, std::string app_id, std::string program)
@@ -20,8 +21,12 @@ class XdgAutostart : public Autostart {
   Result<bool> is_enabled() override;
   Status enable() override;
   Status disable() override;
+  Status renew_if_stale() override;
 
  private:
+  // Stale: asks to be started, but starts another program file.
+  enum class Entry { Off, Ours, Stale };
+  Entry entry() const;
   std::string path() const { return folder_ + "/" + app_id_ + ".desktop"; }
 
   std::string folder_;

@@ -74,4 +74,8 @@ Status RunKeyAutostart::disable() {
   return (*run)->remove(*name);
 }
 
+Status RunKeyAutostart::renew_if_stale() {
+  return {};
+}
+
 }  // namespace tovira::platform::win32

@@ -26,6 +26,7 @@ class RunKeyAutostart : public Autostart {
   Result<bool> is_enabled() override;
   Status enable() override;
   Status disable() override;
+  Status renew_if_stale() override;
 
   // The command the Run value holds.
   Result<std::wstring> command_line() const;
