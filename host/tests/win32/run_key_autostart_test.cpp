@@ -1,6 +1,8 @@
 // Start at login through the current user's Run key, read back the way the system reads it.
 #include <gtest/gtest.h>
 
+#include <cwctype>
+
 #include "desktop/autostart.hpp"
 #include "platform/win32/process_info.hpp"
 #include "platform/win32/registry_key.hpp"
@@ -110,6 +112,53 @@ TEST_F(RunKeyStart, ANonTextValueIsNotARegistration) {
   EXPECT_FALSE(service_.is_enabled().value());
   EXPECT_EQ(desktop::set_desktop_autostart(login_, true), true);
   EXPECT_EQ(run_value()->type, static_cast<DWORD>(REG_SZ));
+}
+
+// A Run value left by another copy of the program (an older install in another folder) does not
+// start this program: it reads as off, enabling writes it anew, and the start-up renewal
+// rewrites it while leaving alone an entry the user turned off or a wrapper around this program.
+TEST_F(RunKeyStart, AValueForAnotherProgramFileIsRenewed) {
+  const std::wstring self = executable_path().value();
+  std::wstring shouted = self;
+  for (auto& c : shouted) c = static_cast<wchar_t>(towupper(c));
+  const std::wstring ours = L"\"" + self + L"\" --autostart";
+  struct Case {
+    const char* name;
+    std::wstring value;
+    bool turned_off;  // in the system's start-up settings
+    bool ours;
+    bool renewed;
+  };
+  const std::vector<Case> cases{
+      {"this program", ours, false, true, false},
+      {"other letter case", L"\"" + shouted + L"\" --autostart", false, true, false},
+      {"wrapped by the user", L"cmd.exe /c start \"\" \"" + self + L"\" --autostart", false, true,
+       false},
+      {"older install", L"\"C:\\Old Place\\Tovira.exe\" --autostart", false, false, true},
+      {"empty", L"", false, false, true},
+      {"older install turned off", L"\"C:\\Old Place\\Tovira.exe\" --autostart", true, false,
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    auto run = RegistryKey::create(HKEY_CURRENT_USER, kRunKey, KEY_SET_VALUE).value();
+    ASSERT_TRUE(run.write_string(kEntry, c.value));
+    if (c.turned_off) mark_in_startup_settings({3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    EXPECT_EQ(service_.is_enabled().value(), c.ours);
+    ASSERT_TRUE(service_.renew_if_stale());
+    EXPECT_EQ(string_of(*run_value()), c.renewed ? ours : c.value);
+  }
+
+  TearDown();
+  ASSERT_TRUE(service_.renew_if_stale());
+  EXPECT_FALSE(run_value()) << "the renewal registered a program that was not registered";
+
+  auto run = RegistryKey::create(HKEY_CURRENT_USER, kRunKey, KEY_SET_VALUE).value();
+  ASSERT_TRUE(run.write_string(kEntry, L"\"C:\\Old Place\\Tovira.exe\" --autostart"));
+  EXPECT_EQ(desktop::is_autostart_enabled(login_), false);
+  EXPECT_EQ(desktop::set_desktop_autostart(login_, true), true);
+  EXPECT_EQ(string_of(*run_value()), ours);
 }
 
 }  // namespace

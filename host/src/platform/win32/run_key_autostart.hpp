@@ -15,7 +15,8 @@ inline constexpr const wchar_t* kStartupApprovedKey =
 
 // Start at login through a value of the current user's Run key: the quoted program path and
 // the launch arguments. An entry the user turned off in the system's start-up settings counts
-// as not enabled; it is left as the user set it.
+// as not enabled; it is left as the user set it. So does one whose command does not start this
+// program (another install's, say), which the start-up renewal points at this program.
 class RunKeyAutostart : public Autostart {
  public:
   // `program`: the executable to start; empty means this process's own executable.
@@ -32,7 +33,11 @@ class RunKeyAutostart : public Autostart {
   Result<std::wstring> command_line() const;
 
  private:
+  // Stale: on, but its command starts another program file.
+  enum class Registration { Off, Ours, Stale };
+  Result<Registration> registration() const;
   Result<std::wstring> value_name() const;
+  Result<std::wstring> program() const;
 
   std::wstring program_;
   std::string entry_name_ = "Tovira";
