@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <linux/sockios.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -22,6 +24,7 @@
 #include "platform/gtk/gtk_window_state.hpp"
 #include "platform/gtk/json_settings_store.hpp"
 #include "platform/gtk/launch_message.hpp"
+#include "platform/gtk/main_thread.hpp"
 #include "platform/gtk/unix_single_instance.hpp"
 #include "platform/gtk/xdg_autostart.hpp"
 #include "webkit_fixture.hpp"
@@ -108,8 +111,24 @@ TEST(LaunchMessage, RoundTripsAndRefusesOtherShapes) {
   EXPECT_EQ(instance_socket_name(1000, "com.x.tovira"), "tovira-instance-1000-com.x.tovira");
 }
 
+// The main thread's queue for one test. Closed at the test's end, so that a launch heard late
+// never reaches a handler of a test that is over.
+class TestMainQueue {
+ public:
+  TestMainQueue() = default;
+  TestMainQueue(const TestMainQueue&) = delete;
+  TestMainQueue& operator=(const TestMainQueue&) = delete;
+  ~TestMainQueue() { queue_->close(); }
+  operator std::shared_ptr<MainQueue>() const { return queue_; }
+  void close() { queue_->close(); }
+
+ private:
+  std::shared_ptr<MainQueue> queue_ = MainQueue::create();
+};
+
 TEST(SingleInstance, SecondLaunchHandsOverAndTheFirstHearsIt) {
-  UnixSingleInstance first;
+  TestMainQueue main;
+  UnixSingleInstance first(main);
   std::string app = "test.tovira." + std::to_string(getpid());
   std::vector<std::string> heard;
   std::string heard_cwd;
@@ -122,10 +141,10 @@ TEST(SingleInstance, SecondLaunchHandsOverAndTheFirstHearsIt) {
 
   std::optional<Result<bool>> second_result;
   std::thread second([&] {
-    UnixSingleInstance second;
+    UnixSingleInstance second(main);
     second_result = second.acquire(app, {"prog", "--x"}, "/tmp", [](auto, auto) {});
   });
-  spin_until([&] { return second_result.has_value(); });
+  spin_until([&] { return second_result.has_value() && !heard.empty(); });
   second.join();
   ASSERT_TRUE(second_result && *second_result);
   EXPECT_EQ(**second_result, false);
@@ -207,6 +226,7 @@ class SingleInstanceHolders : public ::testing::Test {
   std::string app_ = "test.tovira.holders." + std::to_string(getpid());
   std::string abstract_ = "@" + instance_socket_name(getuid(), app_);
   TempDir dir_;  // stands for $XDG_RUNTIME_DIR
+  TestMainQueue main_;
 };
 
 // Anyone may bind an abstract name first. With a runtime folder the name is out of their
@@ -216,22 +236,22 @@ TEST_F(SingleInstanceHolders, AnotherUsersSilentHolderNeverBlocksStartUp) {
   SilentHolder foreign(abstract_, kNobody);
   ASSERT_TRUE(foreign.bound());
 
-  UnixSingleInstance first(dir_.path());
+  UnixSingleInstance first(main_, dir_.path());
   std::vector<std::string> heard;
   ASSERT_EQ(first.acquire(app_, {"first"}, "/",
                           [&](std::vector<std::string> args, std::string) { heard = args; }),
             true);
   std::optional<Result<bool>> second;
   std::thread later([&] {
-    UnixSingleInstance instance(dir_.path());
+    UnixSingleInstance instance(main_, dir_.path());
     second = instance.acquire(app_, {"prog", "--x"}, "/tmp", [](auto, auto) {});
   });
-  spin_until([&] { return second.has_value(); });
+  spin_until([&] { return second.has_value() && !heard.empty(); });
   later.join();
   EXPECT_EQ(**second, false) << "the second launch reached the first through the folder";
   EXPECT_EQ(heard, (std::vector<std::string>{"prog", "--x"}));
 
-  UnixSingleInstance without_folder("");
+  UnixSingleInstance without_folder(main_, "");
   EXPECT_EQ(acquire_within(without_folder, app_), true) << "runs on its own";
 }
 
@@ -242,7 +262,7 @@ TEST_F(SingleInstanceHolders, AStaleOrSilentHolderInTheRuntimeFolderIsTakenOver)
     SilentHolder stale(path, getuid());  // dies with its file left behind
     ASSERT_TRUE(stale.bound());
   }
-  UnixSingleInstance after_stale(dir_.path());
+  UnixSingleInstance after_stale(main_, dir_.path());
   EXPECT_EQ(acquire_within(after_stale, app_), true);
 }
 
@@ -252,25 +272,80 @@ TEST_F(SingleInstanceHolders, AnInstanceThatEndsWithoutReadingTheLaunchDoesNotSw
   auto path = UnixSingleInstance::socket_path(dir_.path(), app_);
   SilentHolder exiting(path, getuid(), std::chrono::milliseconds(300));
   ASSERT_TRUE(exiting.bound());
-  UnixSingleInstance next(dir_.path());
+  UnixSingleInstance next(main_, dir_.path());
   EXPECT_EQ(acquire_within(next, app_), true);
 }
 
+// A holder that never takes the connection (its queue is full), or that lets it wait in its
+// queue and never reads it (a stopped process), loses the name after the hand-over time-out.
 TEST_F(SingleInstanceHolders, AHungInstanceGivesUpTheName) {
   auto path = UnixSingleInstance::socket_path(dir_.path(), app_);
-  SilentHolder hung(path, getuid());
-  ASSERT_TRUE(hung.bound());
-  UnixSingleInstance next(dir_.path());
+  using Wait = std::optional<std::chrono::milliseconds>;
+  for (Wait exit_after : {Wait(), Wait(std::chrono::hours(1))}) {
+    SCOPED_TRACE(exit_after ? "stopped" : "queue full");
+    SilentHolder hung(path, getuid(), exit_after);
+    ASSERT_TRUE(hung.bound());
+    UnixSingleInstance next(main_, dir_.path());
+    EXPECT_EQ(acquire_within(next, app_), true);
+    // The new primary is the one later launches find.
+    UnixSingleInstance later(main_, dir_.path());
+    EXPECT_EQ(acquire_within(later, app_), false);
+  }
+}
+
+// Once its main loop has ended the instance no longer acts on a launch. It refuses it, so the
+// launch runs on its own instead of ending with nothing running.
+TEST_F(SingleInstanceHolders, AnEndingInstanceRefusesTheLaunch) {
+  UnixSingleInstance first(main_, dir_.path());
+  ASSERT_EQ(first.acquire(app_, {"first"}, "/", [](auto, auto) {}), true);
+  main_.close();
+  UnixSingleInstance next(main_, dir_.path());
   EXPECT_EQ(acquire_within(next, app_), true);
-  // The new primary is the one later launches find.
-  std::optional<Result<bool>> later_result;
-  std::thread later([&] {
-    UnixSingleInstance instance(dir_.path());
-    later_result = instance.acquire(app_, {"prog"}, "/", [](auto, auto) {});
-  });
-  spin_until([&] { return later_result.has_value(); });
-  later.join();
-  EXPECT_EQ(**later_result, false);
+}
+
+// Going away, the instance refuses the launch it was still reading rather than close it as if
+// it had been handed over.
+TEST_F(SingleInstanceHolders, AnInstanceThatGoesAwayRefusesTheLaunchItWasReading) {
+  auto first = std::make_unique<UnixSingleInstance>(main_, dir_.path());
+  ASSERT_EQ(first->acquire(app_, {"first"}, "/", [](auto, auto) {}), true);
+  auto path = UnixSingleInstance::socket_path(dir_.path(), app_);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::memcpy(addr.sun_path, path.data(), path.size());
+  UniqueFd launch(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  ASSERT_EQ(connect(launch.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(write(launch.get(), "{\"args\":", 8), 8);  // and no more
+  int unread = -1;
+  spin_until([&] { return ioctl(launch.get(), SIOCOUTQ, &unread) == 0 && unread == 0; });
+  ASSERT_EQ(unread, 0) << "the instance never read the start of the launch";
+  first.reset();
+  char reply = 0;
+  EXPECT_EQ(read(launch.get(), &reply, 1), 1) << "closed as if handed over";
+  EXPECT_EQ(reply, kLaunchRefused);
+}
+
+// The running instance answers a later launch even while its main loop is busy (the start-up
+// set-up, a portal dialog): the name stays its own, and the launch reaches it once the loop
+// turns again, on the main thread.
+TEST_F(SingleInstanceHolders, ABusyInstanceKeepsItsName) {
+  UnixSingleInstance first(main_, dir_.path());
+  std::vector<std::vector<std::string>> heard;
+  std::thread::id heard_on;
+  ASSERT_EQ(first.acquire(app_, {"first"}, "/",
+                          [&](std::vector<std::string> args, std::string) {
+                            heard.push_back(std::move(args));
+                            heard_on = std::this_thread::get_id();
+                          }),
+            true);
+  // The default main context does not turn until the later launch has finished.
+  UnixSingleInstance second(main_, dir_.path());
+  auto second_result = acquire_within(second, app_, {"prog", "--busy"});
+  ASSERT_TRUE(second_result) << second_result.error();
+  EXPECT_FALSE(*second_result) << "the later launch took the name of a live instance";
+  EXPECT_TRUE(heard.empty()) << "the hand-over ran without the main loop";
+  spin_until([&] { return !heard.empty(); });
+  EXPECT_EQ(heard, (std::vector<std::vector<std::string>>{{"prog", "--busy"}}));
+  EXPECT_EQ(heard_on, std::this_thread::get_id());
 }
 
 TEST(SingleInstance, UsesTheRuntimeFolderOnlyWhenItIsClosedToOthers) {

@@ -59,6 +59,7 @@ Backend make_gtk_backend(const BackendOptions& given) {
   auto window_state = std::make_unique<GtkWindowState>(data_dir);
   framework->set_geometry_keeper(window_state.get());
 
+  auto main_queue = framework->main_queue();
   Backend backend;
   backend.process = std::make_unique<GtkProcess>(*framework, options.argv);
   backend.framework = std::move(framework);
@@ -68,7 +69,7 @@ Backend make_gtk_backend(const BackendOptions& given) {
   backend.updater = std::make_unique<CoreUpdaterService>();
   backend.window_state = std::move(window_state);
   backend.shortcuts = std::make_unique<SessionShortcuts>();
-  backend.single_instance = std::make_unique<UnixSingleInstance>();
+  backend.single_instance = std::make_unique<UnixSingleInstance>(std::move(main_queue));
   backend.credentials = make_secret_credential_store();
   return backend;
 }

@@ -57,6 +57,8 @@ class GtkFramework : public Framework {
 
   // The view of a window, for tests that drive pages directly; null when there is none.
   WebKitWebView* webview(std::string_view label);
+  // The main thread's queue, for services that hand work to it from their own threads.
+  std::shared_ptr<MainQueue> main_queue() const { return main_; }
   // Whether exit() was requested, and with which code.
   std::optional<int> exit_requested() const { return exit_code_; }
 

@@ -1,7 +1,6 @@
 #include "platform/gtk/unix_single_instance.hpp"
 
 #include <fcntl.h>
-#include <glib-unix.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -49,12 +48,6 @@ Address path_address(const std::string& path) {
   return a;
 }
 
-bool peer_is_us(int fd) {
-  ucred cred{};
-  socklen_t size = sizeof cred;
-  return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &size) == 0 && cred.uid == getuid();
-}
-
 using Clock = std::chrono::steady_clock;
 
 int ms_left(Clock::time_point deadline) {
@@ -78,17 +71,18 @@ bool send_all(int fd, std::string_view data, Clock::time_point deadline) {
 }
 
 // Waits until the running instance has read the message and closed its end. A reset is no
-// hand-over: the instance closed without reading it all (it was ending, or refused it).
+// hand-over: the instance closed without reading it all (it was ending, or refused it). Nor is
+// a reply: the instance read it but is ending and will not act on it.
 bool await_close(int fd, Clock::time_point deadline) {
-  char sink[64];
+  char reply = 0;
   for (;;) {
     pollfd p{fd, POLLIN, 0};
     int ready = poll(&p, 1, ms_left(deadline));
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0) return false;
-    ssize_t n = ::read(fd, sink, sizeof sink);
+    ssize_t n = ::read(fd, &reply, 1);
     if (n == 0) return true;
-    if (n < 0 && errno != EINTR && errno != EAGAIN) return false;
+    if (n > 0 || (errno != EINTR && errno != EAGAIN)) return false;
   }
 }
 
@@ -119,7 +113,7 @@ Holder hand_over(const Address& address, const LaunchMessage& message) {
   int fd = connect_before(address, deadline);
   if (fd < 0) return errno == ETIMEDOUT ? Holder::Silent : Holder::Nobody;
   Holder holder = Holder::Foreign;
-  if (peer_is_us(fd)) {
+  if (peer_is_current_user(fd)) {
     bool delivered = send_all(fd, encode_launch_message(message), deadline);
     if (delivered) shutdown(fd, SHUT_WR);
     holder = delivered && await_close(fd, deadline) ? Holder::Ours : Holder::Silent;
@@ -128,17 +122,17 @@ Holder hand_over(const Address& address, const LaunchMessage& message) {
   return holder;
 }
 
-// A listening socket bound to `address`, or -1 with errno.
-int bind_listener(const Address& address) {
-  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (fd < 0) return -1;
-  if (bind(fd, reinterpret_cast<const sockaddr*>(&address.addr), address.length) == 0 &&
-      listen(fd, 16) == 0)
+// A listening socket bound to `address`, or none with errno.
+UniqueFd bind_listener(const Address& address) {
+  UniqueFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  if (!fd) return fd;
+  if (bind(fd.get(), reinterpret_cast<const sockaddr*>(&address.addr), address.length) == 0 &&
+      listen(fd.get(), 16) == 0)
     return fd;
   int error = errno;
-  close(fd);
+  fd.reset();
   errno = error;
-  return -1;
+  return fd;
 }
 
 std::optional<ino_t> inode_of(const std::string& path) {
@@ -166,24 +160,30 @@ std::string UnixSingleInstance::socket_path(const std::string& runtime_dir,
   return path.size() < sizeof(sockaddr_un{}.sun_path) ? path : std::string();
 }
 
-UnixSingleInstance::UnixSingleInstance(std::string runtime_dir)
-    : runtime_dir_(std::move(runtime_dir)) {}
+UnixSingleInstance::UnixSingleInstance(std::shared_ptr<MainQueue> main, std::string runtime_dir)
+    : main_(std::move(main)), runtime_dir_(std::move(runtime_dir)) {}
 
 UnixSingleInstance::~UnixSingleInstance() {
-  for (auto& [fd, connection] : connections_) {
-    g_source_remove(connection.source);
-    close(fd);
-  }
-  if (listener_source_) g_source_remove(listener_source_);
-  if (listener_ >= 0) close(listener_);
+  listener_.reset();  // stops answering before the name goes
   // Only the file this instance made: a later primary may have taken the name over.
   if (!bound_path_.empty() && inode_of(bound_path_) == bound_inode_) unlink(bound_path_.c_str());
 }
 
-void UnixSingleInstance::listen_on(int fd, Handler handler) {
-  listener_ = fd;
-  handler_ = std::move(handler);
-  listener_source_ = g_unix_fd_add(fd, G_IO_IN, on_listener, this);
+// The launch is read on the listener thread; only the handler runs on the main thread. Once
+// the main loop has ended the queue refuses it, and so the launch is refused too.
+void UnixSingleInstance::serve(UniqueFd listening, Handler handler) {
+  auto deliver = [main = main_, handler = std::move(handler)](LaunchMessage launch) {
+    if (!handler) return true;
+    return main->post([handler, launch = std::move(launch)]() mutable {
+      handler(std::move(launch.args), std::move(launch.cwd));
+    });
+  };
+  auto started = HandOverListener::start(std::move(listening), std::move(deliver));
+  if (!started) {
+    std::cerr << started.error() << "; later launches of Tovira will run on their own\n";
+    return;
+  }
+  listener_ = std::move(*started);
 }
 
 Result<bool> UnixSingleInstance::acquire(std::string_view app_id, std::vector<std::string> args,
@@ -193,74 +193,25 @@ Result<bool> UnixSingleInstance::acquire(std::string_view app_id, std::vector<st
       path.empty() ? abstract_address(instance_socket_name(getuid(), app_id)) : path_address(path);
   // Two tries: the holder may be gone (a stale file, or a primary that was just exiting).
   for (int attempt = 0; attempt < 2; ++attempt) {
-    if (int fd = bind_listener(address); fd >= 0) {
+    if (UniqueFd fd = bind_listener(address)) {
       if (!path.empty()) {
         bound_path_ = path;
         bound_inode_ = inode_of(path);
       }
-      listen_on(fd, std::move(on_second_launch));
+      serve(std::move(fd), std::move(on_second_launch));
       return true;
     }
     if (errno != EADDRINUSE) return fail(std::string("single instance: ") + std::strerror(errno));
     Holder holder = hand_over(address, LaunchMessage{args, cwd});
     if (holder == Holder::Ours) return false;
     if (path.empty() && holder != Holder::Nobody) break;  // an abstract name we cannot reclaim
-    // Our own folder: nobody answering, or a holder that hangs, gives up the name.
+    // Our own folder: nobody answering, a holder that hangs or one that is ending gives up
+    // the name.
     if (!path.empty()) unlink(path.c_str());
   }
   std::cerr << "Another process holds the Tovira instance socket without answering; "
                "running on its own\n";
   return true;
-}
-
-gboolean UnixSingleInstance::on_listener(gint, GIOCondition, gpointer self) {
-  static_cast<UnixSingleInstance*>(self)->accept_one();
-  return G_SOURCE_CONTINUE;
-}
-
-void UnixSingleInstance::accept_one() {
-  int fd = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-  if (fd < 0) return;
-  if (!peer_is_us(fd)) {
-    close(fd);
-    return;
-  }
-  guint source = g_unix_fd_add(fd, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR),
-                               on_connection, this);
-  connections_.emplace(fd, Connection{fd, source, {}});
-}
-
-gboolean UnixSingleInstance::on_connection(gint fd, GIOCondition, gpointer self) {
-  auto* instance = static_cast<UnixSingleInstance*>(self);
-  auto& connection = instance->connections_.at(fd);
-  char buffer[4096];
-  for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n > 0) {
-      connection.received.append(buffer, static_cast<std::size_t>(n));
-      if (connection.received.size() > kMaxLaunchMessageBytes) break;
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return G_SOURCE_CONTINUE;
-    if (n == 0) {
-      auto message = decode_launch_message(connection.received);
-      if (message && instance->handler_) instance->handler_(message->args, message->cwd);
-    }
-    break;
-  }
-  // Closing tells the second launch that it may exit.
-  connection.source = 0;
-  instance->drop(fd);
-  return G_SOURCE_REMOVE;
-}
-
-void UnixSingleInstance::drop(int fd) {
-  auto found = connections_.find(fd);
-  if (found == connections_.end()) return;
-  if (found->second.source) g_source_remove(found->second.source);
-  close(fd);
-  connections_.erase(found);
 }
 
 }  // namespace tovira::platform::gtk

@@ -1,13 +1,14 @@
 #pragma once
 
-#include <glib.h>
 #include <sys/types.h>
 
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "platform/gtk/hand_over_listener.hpp"
+#include "platform/gtk/main_thread.hpp"
+#include "platform/gtk/unique_fd.hpp"
 #include "platform/services.hpp"
 
 namespace tovira::platform::gtk {
@@ -21,10 +22,15 @@ namespace tovira::platform::gtk {
 // holder that is another user's, or that does not answer within a short time, is left alone
 // and this launch runs on its own. In the runtime folder a stale or silent holder's name is
 // taken over. Start-up never waits longer than the hand-over time-out.
+//
+// The running instance answers on a thread of its own, so a busy main loop never loses the
+// name; only the second-launch handler runs on the main thread, through `main`.
 class UnixSingleInstance : public SingleInstance {
  public:
-  // `runtime_dir`: the user's runtime folder, empty when there is none.
-  explicit UnixSingleInstance(std::string runtime_dir = runtime_dir_from_environment());
+  // `main`: the main thread's queue. `runtime_dir`: the user's runtime folder, empty when there
+  // is none.
+  explicit UnixSingleInstance(std::shared_ptr<MainQueue> main,
+                              std::string runtime_dir = runtime_dir_from_environment());
   ~UnixSingleInstance() override;
   UnixSingleInstance(const UnixSingleInstance&) = delete;
   UnixSingleInstance& operator=(const UnixSingleInstance&) = delete;
@@ -40,24 +46,13 @@ class UnixSingleInstance : public SingleInstance {
   static std::string socket_path(const std::string& runtime_dir, std::string_view app_id);
 
  private:
-  struct Connection {
-    int fd = -1;
-    guint source = 0;
-    std::string received;
-  };
-  static gboolean on_listener(gint fd, GIOCondition, gpointer self);
-  static gboolean on_connection(gint fd, GIOCondition, gpointer self);
-  void accept_one();
-  void drop(int fd);
-  void listen_on(int fd, Handler handler);
+  void serve(UniqueFd listening, Handler handler);
 
+  std::shared_ptr<MainQueue> main_;
   std::string runtime_dir_;
   std::string bound_path_;  // the socket file this instance made, removed when it ends
   std::optional<ino_t> bound_inode_;
-  int listener_ = -1;
-  guint listener_source_ = 0;
-  Handler handler_;
-  std::map<int, Connection> connections_;
+  std::unique_ptr<HandOverListener> listener_;  // while this is the running instance
 };
 
 }  // namespace tovira::platform::gtk
