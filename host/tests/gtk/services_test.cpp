@@ -144,8 +144,8 @@ TEST(SingleInstance, SecondLaunchHandsOverAndTheFirstHearsIt) {
     UnixSingleInstance second(main);
     second_result = second.acquire(app, {"prog", "--x"}, "/tmp", [](auto, auto) {});
   });
-  spin_until([&] { return second_result.has_value() && !heard.empty(); });
-  second.join();
+  second.join();  // answered without this thread's main loop
+  spin_until([&] { return !heard.empty(); });
   ASSERT_TRUE(second_result && *second_result);
   EXPECT_EQ(**second_result, false);
   EXPECT_EQ(heard, (std::vector<std::string>{"prog", "--x"}));
@@ -246,8 +246,8 @@ TEST_F(SingleInstanceHolders, AnotherUsersSilentHolderNeverBlocksStartUp) {
     UnixSingleInstance instance(main_, dir_.path());
     second = instance.acquire(app_, {"prog", "--x"}, "/tmp", [](auto, auto) {});
   });
-  spin_until([&] { return second.has_value() && !heard.empty(); });
   later.join();
+  spin_until([&] { return !heard.empty(); });
   EXPECT_EQ(**second, false) << "the second launch reached the first through the folder";
   EXPECT_EQ(heard, (std::vector<std::string>{"prog", "--x"}));
 
