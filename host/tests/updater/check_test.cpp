@@ -214,7 +214,12 @@ TEST_F(CheckTest, TheCallersTargetTimeOutAndProxyApply) {
   Updater slow(stalled, host_);
   auto timed_out = slow.check({.timeout = std::chrono::milliseconds(200)});
   ASSERT_FALSE(timed_out);
-  EXPECT_NE(timed_out.error().find("timed out"), std::string::npos) << timed_out.error();
+  // libcurl words it by the stage it stopped in: "Operation timed out …" or, when the time ran
+  // out during the TLS handshake (a loaded machine), "SSL connection timeout".
+  const auto& why = timed_out.error();
+  EXPECT_TRUE(why.find("timed out") != std::string::npos ||
+              why.find("connection timeout") != std::string::npos)
+      << why;
 }
 
 // Through a proxy, a redirect to another host opens a second tunnel: the proxy's answer to
