@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { existsSync } from "node:fs";
 import { dirname, join } from "node:path";
 import {
-  HOST_BIN, activeWindow, drive, eventually, exitOf, freshHome, invokeInPage, launch, sh,
+  HOST_BIN, activeWindow, drive, eventually, exitOf, freshHome, invokeInPage, launch, sh, sleep,
   startHelper as start, stopHost, switchToSignedOutMain, visibleWindows,
 } from "./harness.mjs";
 
@@ -123,10 +123,20 @@ describe("tray icon as a StatusNotifierItem", () => {
                   "0", "0");
       await eventually(mainShown, "main to come back on Activate");
 
+      // As the page's own language change does: kept for the windows that load later (each
+      // sends its language when it loads), then sent.
+      await driver.executeScript(`localStorage.setItem("tovira-locale", "es")`);
       assert.deepEqual(await invokeInPage(driver, "sync_desktop_locale", { locale: "es" }),
                        { value: null });
-      await eventually(async () => JSON.stringify(await menuTexts(address, item))
-                                   === JSON.stringify(SPANISH), "the Spanish menu");
+      const spanishMenu = async () => JSON.stringify(await menuTexts(address, item))
+                                    === JSON.stringify(SPANISH);
+      await eventually(spanishMenu, "the Spanish menu");
+      // A window loading afterwards (main again here, the quick search window in a slow start)
+      // agrees with it.
+      await driver.navigate().refresh();
+      await switchToSignedOutMain(driver);
+      await sleep(500);
+      assert.ok(await spanishMenu(), "the menu after main loaded again");
       await session.quit();
       session = undefined;
 
