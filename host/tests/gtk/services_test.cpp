@@ -312,7 +312,7 @@ TEST_F(SingleInstanceHolders, AnInstanceThatGoesAwayRefusesTheLaunchItWasReading
   sockaddr_un addr{};
   addr.sun_family = AF_UNIX;
   std::memcpy(addr.sun_path, path.data(), path.size());
-  UniqueFd launch(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  support::UniqueFd launch(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
   ASSERT_EQ(connect(launch.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
   ASSERT_EQ(write(launch.get(), "{\"args\":", 8), 8);  // and no more
   int unread = -1;

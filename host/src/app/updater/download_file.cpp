@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/updater/files.hpp"
+#include "support/write_all.hpp"
 
 namespace tovira::updater {
 namespace {
@@ -25,15 +26,15 @@ Result<std::unique_ptr<DownloadFile>> DownloadFile::create(const std::filesystem
   auto folder = make_updater_folder(root);  // mkdtemp: 0700
   if (!folder) return fail(folder.error());
   std::unique_ptr<DownloadFile> file(new DownloadFile(*folder));
-  file->fd_ =
-      ::open(file->path().c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (file->fd_ < 0) return fail(os_error("Could not create " + file->path().string()));
+  file->fd_.reset(
+      ::open(file->path().c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (!file->fd_) return fail(os_error("Could not create " + file->path().string()));
   return file;
 }
 
 DownloadFile::~DownloadFile() {
   if (map_) ::munmap(map_, size_);
-  if (fd_ >= 0) ::close(fd_);
+  fd_.reset();
   std::error_code ec;
   std::filesystem::remove_all(folder_, ec);
 }
@@ -43,19 +44,15 @@ std::filesystem::path DownloadFile::path() const {
 }
 
 Status DownloadFile::append(std::string_view chunk) {
-  while (!chunk.empty()) {
-    auto n = ::write(fd_, chunk.data(), chunk.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return fail(os_error("Could not write the update to " + path().string()));
-    chunk.remove_prefix(static_cast<std::size_t>(n));
-    size_ += static_cast<std::uint64_t>(n);
-  }
+  if (auto written = support::write_all(fd_.get(), chunk); !written)
+    return fail("Could not write the update to " + path().string() + ": " + written.error());
+  size_ += chunk.size();
   return {};
 }
 
 Status DownloadFile::finish() {
   if (size_ == 0 || map_) return {};
-  void* map = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd_, 0);
+  void* map = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd_.get(), 0);
   if (map == MAP_FAILED) return fail(os_error("Could not read the update from " + path().string()));
   map_ = map;
   return {};

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "support/result.hpp"
+#include "support/unique_fd.hpp"
 
 namespace tovira::updater {
 
@@ -31,7 +32,7 @@ class DownloadFile {
  private:
   explicit DownloadFile(std::filesystem::path folder) : folder_(std::move(folder)) {}
   std::filesystem::path folder_;
-  int fd_ = -1;
+  support::UniqueFd fd_;
   std::uint64_t size_ = 0;
   void* map_ = nullptr;
 };

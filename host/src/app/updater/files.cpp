@@ -9,6 +9,9 @@
 #include <string>
 #include <utility>
 
+#include "support/unique_fd.hpp"
+#include "support/write_all.hpp"
+
 namespace tovira::updater {
 namespace {
 
@@ -16,34 +19,10 @@ std::string os_error(const std::string& what, const std::filesystem::path& path)
   return what + " " + path.string() + ": " + std::strerror(errno);
 }
 
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  int release() { return std::exchange(fd_, -1); }
-
- private:
-  int fd_;
-};
-
-Status write_all(int fd, std::span<const std::uint8_t> bytes) {
-  while (!bytes.empty()) {
-    auto n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return fail(std::string("write failed: ") + std::strerror(errno));
-    bytes = bytes.subspan(static_cast<std::size_t>(n));
-  }
-  return {};
-}
-
-Status write_and_sync(Fd& fd, const std::filesystem::path& path,
+Status write_and_sync(support::UniqueFd& fd, const std::filesystem::path& path,
                       std::span<const std::uint8_t> bytes) {
-  if (auto written = write_all(fd.get(), bytes); !written)
+  std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  if (auto written = support::write_all(fd.get(), text); !written)
     return fail("Could not write " + path.string() + ": " + written.error());
   if (::fsync(fd.get()) != 0) return fail(os_error("Could not sync", path));
   if (::close(fd.release()) != 0) return fail(os_error("Could not close", path));
@@ -51,8 +30,8 @@ Status write_and_sync(Fd& fd, const std::filesystem::path& path,
 }
 
 void sync_folder(const std::filesystem::path& folder) {
-  Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.get() >= 0) ::fsync(dir.get());  // best effort: some file systems refuse it
+  support::UniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir) ::fsync(dir.get());  // best effort: some file systems refuse it
 }
 
 }  // namespace
@@ -65,8 +44,9 @@ Result<std::filesystem::path> make_updater_folder(const std::filesystem::path& r
 
 Status write_new_file(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
                       mode_t mode) {
-  Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
-  if (fd.get() < 0) return fail(os_error("Could not create", path));
+  support::UniqueFd fd(
+      ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+  if (!fd) return fail(os_error("Could not create", path));
   return write_and_sync(fd, path, bytes);
 }
 
@@ -79,8 +59,8 @@ Status replace_file_atomically(const std::filesystem::path& target,
   name.insert(0, 1, '.');  // hidden until it is renamed over the target
   name.append(".update-XXXXXX");
   std::string temp = (folder / name).string();
-  Fd fd(::mkstemp(temp.data()));
-  if (fd.get() < 0) return fail(os_error("Could not create a file in", folder));
+  support::UniqueFd fd(::mkstemp(temp.data()));
+  if (!fd) return fail(os_error("Could not create a file in", folder));
   auto cleanup = [&](std::string message) {
     ::unlink(temp.c_str());
     return fail(std::move(message));

@@ -9,6 +9,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "support/unique_fd.hpp"
+#include "support/write_all.hpp"
+
 namespace tovira::platform::gtk {
 
 namespace {
@@ -20,22 +23,11 @@ std::string join(const char* base, std::string_view name) {
   return joined;
 }
 
-Status write_all(int fd, std::string_view contents) {
-  while (!contents.empty()) {
-    ssize_t written = ::write(fd, contents.data(), contents.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0) return fail(std::strerror(errno));
-    contents.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return {};
-}
-
 Status sync_folder(const char* folder) {
-  int fd = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return fail(std::strerror(errno));
-  int synced = ::fsync(fd);
+  support::UniqueFd fd(::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd) return fail(std::strerror(errno));
+  int synced = ::fsync(fd.get());
   int error = errno;
-  ::close(fd);
   // Some file systems cannot flush a folder; there is nothing more to do on them.
   if (synced != 0 && error != EINVAL) return fail(std::strerror(error));
   return {};
@@ -66,11 +58,11 @@ Status write_file_atomically(const std::string& path, std::string_view contents)
   g_free(dir);
   if (!made) return made;
   std::string temp = path + ".tmp-XXXXXX";
-  int fd = g_mkstemp_full(temp.data(), O_WRONLY | O_CLOEXEC, 0600);
-  if (fd < 0) return fail("cannot write " + path + ": " + std::strerror(errno));
-  auto written = write_all(fd, contents);
-  if (written && ::fsync(fd) != 0) written = fail(std::strerror(errno));
-  ::close(fd);
+  support::UniqueFd fd(g_mkstemp_full(temp.data(), O_WRONLY | O_CLOEXEC, 0600));
+  if (!fd) return fail("cannot write " + path + ": " + std::strerror(errno));
+  auto written = support::write_all(fd.get(), contents);
+  if (written && ::fsync(fd.get()) != 0) written = fail(std::strerror(errno));
+  fd.reset();
   if (written && std::rename(temp.c_str(), path.c_str()) != 0) written = fail(std::strerror(errno));
   if (!written) {
     g_unlink(temp.c_str());
@@ -86,29 +78,22 @@ Status write_file_atomically(const std::string& path, std::string_view contents)
 
 Result<std::optional<std::string>> read_file_if_present(const std::string& path,
                                                         std::size_t max_bytes) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
+  support::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd) {
     if (errno == ENOENT) return std::optional<std::string>();
     return fail("cannot read " + path + ": " + std::strerror(errno));
   }
   std::string text;
   char buffer[16384];
   for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      int error = errno;
-      ::close(fd);
-      return fail("cannot read " + path + ": " + std::strerror(error));
-    }
+    if (n < 0) return fail("cannot read " + path + ": " + std::strerror(errno));
     if (n == 0) break;
-    if (text.size() + static_cast<std::size_t>(n) > max_bytes) {
-      ::close(fd);
+    if (text.size() + static_cast<std::size_t>(n) > max_bytes)
       return fail(path + " is longer than " + std::to_string(max_bytes) + " bytes");
-    }
     text.append(buffer, static_cast<std::size_t>(n));
   }
-  ::close(fd);
   return std::optional<std::string>(std::move(text));
 }
 

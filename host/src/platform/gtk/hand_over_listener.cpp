@@ -18,7 +18,7 @@ namespace {
 
 // One later launch whose message is still arriving.
 struct Connection {
-  UniqueFd fd;
+  support::UniqueFd fd;
   std::string received;
 };
 
@@ -49,7 +49,7 @@ bool keep_reading(Connection& connection, const HandOverListener::Deliver& deliv
 
 void accept_waiting(int listening, std::vector<Connection>& connections) {
   for (;;) {
-    UniqueFd fd(accept4(listening, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+    support::UniqueFd fd(accept4(listening, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
     if (!fd) {
       if (errno == EINTR || errno == ECONNABORTED) continue;
       // Out of descriptors or memory: the socket stays readable, so wait rather than spin.
@@ -68,12 +68,13 @@ bool peer_is_current_user(int fd) {
   return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &size) == 0 && cred.uid == getuid();
 }
 
-HandOverListener::HandOverListener(UniqueFd listening, UniqueFd wake, Deliver deliver)
+HandOverListener::HandOverListener(support::UniqueFd listening, support::UniqueFd wake,
+                                   Deliver deliver)
     : listening_(std::move(listening)), wake_(std::move(wake)), deliver_(std::move(deliver)) {}
 
-Result<std::unique_ptr<HandOverListener>> HandOverListener::start(UniqueFd listening,
+Result<std::unique_ptr<HandOverListener>> HandOverListener::start(support::UniqueFd listening,
                                                                   Deliver deliver) {
-  UniqueFd wake(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+  support::UniqueFd wake(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
   if (!wake) return fail(std::string("single instance: ") + std::strerror(errno));
   std::unique_ptr<HandOverListener> listener(
       new HandOverListener(std::move(listening), std::move(wake), std::move(deliver)));

@@ -5,8 +5,8 @@
 #include <thread>
 
 #include "platform/gtk/launch_message.hpp"
-#include "platform/gtk/unique_fd.hpp"
 #include "support/result.hpp"
+#include "support/unique_fd.hpp"
 
 namespace tovira::platform::gtk {
 
@@ -21,17 +21,18 @@ class HandOverListener {
   using Deliver = std::function<bool(LaunchMessage)>;
 
   // `listening`: a bound, listening, non-blocking socket.
-  static Result<std::unique_ptr<HandOverListener>> start(UniqueFd listening, Deliver deliver);
+  static Result<std::unique_ptr<HandOverListener>> start(support::UniqueFd listening,
+                                                         Deliver deliver);
   ~HandOverListener();
   HandOverListener(const HandOverListener&) = delete;
   HandOverListener& operator=(const HandOverListener&) = delete;
 
  private:
-  HandOverListener(UniqueFd listening, UniqueFd wake, Deliver deliver);
+  HandOverListener(support::UniqueFd listening, support::UniqueFd wake, Deliver deliver);
   void serve();  // the listener thread; the connections it reads live on its stack only
 
-  const UniqueFd listening_;
-  const UniqueFd wake_;  // an eventfd: readable once the owner wants the thread to end
+  const support::UniqueFd listening_;
+  const support::UniqueFd wake_;  // an eventfd: readable once the owner wants the thread to end
   const Deliver deliver_;
   std::thread thread_;
 };

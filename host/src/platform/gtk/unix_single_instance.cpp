@@ -110,21 +110,17 @@ enum class Holder { Ours, Foreign, Silent, Nobody };
 // Hands the launch to whoever holds the name, within the time-out.
 Holder hand_over(const Address& address, const LaunchMessage& message) {
   auto deadline = Clock::now() + std::chrono::milliseconds(kHandOverTimeoutMs);
-  int fd = connect_before(address, deadline);
-  if (fd < 0) return errno == ETIMEDOUT ? Holder::Silent : Holder::Nobody;
-  Holder holder = Holder::Foreign;
-  if (peer_is_current_user(fd)) {
-    bool delivered = send_all(fd, encode_launch_message(message), deadline);
-    if (delivered) shutdown(fd, SHUT_WR);
-    holder = delivered && await_close(fd, deadline) ? Holder::Ours : Holder::Silent;
-  }
-  close(fd);
-  return holder;
+  support::UniqueFd fd(connect_before(address, deadline));
+  if (!fd) return errno == ETIMEDOUT ? Holder::Silent : Holder::Nobody;
+  if (!peer_is_current_user(fd.get())) return Holder::Foreign;
+  bool delivered = send_all(fd.get(), encode_launch_message(message), deadline);
+  if (delivered) shutdown(fd.get(), SHUT_WR);
+  return delivered && await_close(fd.get(), deadline) ? Holder::Ours : Holder::Silent;
 }
 
 // A listening socket bound to `address`, or none with errno.
-UniqueFd bind_listener(const Address& address) {
-  UniqueFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+support::UniqueFd bind_listener(const Address& address) {
+  support::UniqueFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
   if (!fd) return fd;
   if (bind(fd.get(), reinterpret_cast<const sockaddr*>(&address.addr), address.length) == 0 &&
       listen(fd.get(), 16) == 0)
@@ -171,7 +167,7 @@ UnixSingleInstance::~UnixSingleInstance() {
 
 // The launch is read on the listener thread; only the handler runs on the main thread. Once
 // the main loop has ended the queue refuses it, and so the launch is refused too.
-void UnixSingleInstance::serve(UniqueFd listening, Handler handler) {
+void UnixSingleInstance::serve(support::UniqueFd listening, Handler handler) {
   auto deliver = [main = main_, handler = std::move(handler)](LaunchMessage launch) {
     if (!handler) return true;
     return main->post([handler, launch = std::move(launch)]() mutable {
@@ -193,7 +189,7 @@ Result<bool> UnixSingleInstance::acquire(std::string_view app_id, std::vector<st
       path.empty() ? abstract_address(instance_socket_name(getuid(), app_id)) : path_address(path);
   // Two tries: the holder may be gone (a stale file, or a primary that was just exiting).
   for (int attempt = 0; attempt < 2; ++attempt) {
-    if (UniqueFd fd = bind_listener(address)) {
+    if (support::UniqueFd fd = bind_listener(address)) {
       if (!path.empty()) {
         bound_path_ = path;
         bound_inode_ = inode_of(path);

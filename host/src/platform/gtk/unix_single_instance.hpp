@@ -8,8 +8,8 @@
 
 #include "platform/gtk/hand_over_listener.hpp"
 #include "platform/gtk/main_thread.hpp"
-#include "platform/gtk/unique_fd.hpp"
 #include "platform/services.hpp"
+#include "support/unique_fd.hpp"
 
 namespace tovira::platform::gtk {
 
@@ -46,7 +46,7 @@ class UnixSingleInstance : public SingleInstance {
   static std::string socket_path(const std::string& runtime_dir, std::string_view app_id);
 
  private:
-  void serve(UniqueFd listening, Handler handler);
+  void serve(support::UniqueFd listening, Handler handler);
 
   std::shared_ptr<MainQueue> main_;
   std::string runtime_dir_;

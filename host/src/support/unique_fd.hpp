@@ -4,7 +4,7 @@
 
 #include <utility>
 
-namespace tovira::platform::gtk {
+namespace tovira::support {
 
 // Owns one file descriptor; closes it when it goes.
 class UniqueFd {
@@ -32,4 +32,4 @@ class UniqueFd {
   int fd_ = -1;
 };
 
-}  // namespace tovira::platform::gtk
+}  // namespace tovira::support
