@@ -2,10 +2,11 @@
 import { describe, it, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { mkdtempSync, readFileSync, readdirSync, rmSync, statSync } from "node:fs";
+import { spawnSync } from "node:child_process";
+import { chmodSync, cpSync, existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { join } from "node:path";
-import { STAMP, APP_ID, PUBKEY, debOf, appImageOf } from "./releases.mjs";
+import { dirname, join } from "node:path";
+import { ROOT, STAMP, APP_ID, PUBKEY, debOf, appImageOf } from "./releases.mjs";
 
 const run = (cmd, args, options = {}) =>
   execFileSync(cmd, args, { encoding: "utf8", stdio: ["ignore", "pipe", "pipe"], ...options });
@@ -100,5 +101,45 @@ describe("the releases", () => {
     assert.ok(differing.length > 0 && differing.at(-1) - differing[0] < 96, "only the 96-byte stamp differs");
     for (const version of ["0.15.0", "0.16.0"])
       for (const file of [debOf(version), appImageOf(version)]) run("minisign", ["-V", "-q", "-P", PUBKEY, "-m", file]);
+  });
+});
+
+describe("scripts/package", () => {
+  const build = dirname(dirname(STAMP));
+
+  it("refuses a version the updater could not read, before it builds anything", () => {
+    for (const version of ["1.0", "01.2.3", "1.2.3-", "1.2.3-01", "v1.2.3", "1.2.3-a..b", "1.2.3 x"]) {
+      const out = join(work, "refused");
+      const result = spawnSync(join(ROOT, "scripts/package"), ["--version", version, "--out", out, build],
+                               { encoding: "utf8" });
+      assert.equal(result.status, 2, version);
+      assert.match(result.stderr, /is not a semantic version/, version);
+      assert.deepEqual(existsSync(out) ? readdirSync(out) : [], [], version);
+    }
+  });
+
+  it("orders a pre-release below its release for dpkg, and takes the packager's values as they are", () => {
+    // A copy of the packaging inputs whose icon the checkout left private (a clone under umask 077).
+    const copy = join(work, "root");
+    for (const part of ["scripts/package", "host/packaging", "host/icons"])
+      cpSync(join(ROOT, part), join(copy, part), { recursive: true });
+    chmodSync(join(copy, "host/icons/icon.svg"), 0o600);
+    const out = join(work, "rc");
+    const maintainer = "Ana & Bruno | Lab \\ <ana@example.com>";
+    run(join(copy, "scripts/package"), ["--version", "0.16.0-rc.1", "--out", out, build],
+        { env: { ...process.env, TOVIRA_MAINTAINER: maintainer, TOVIRA_DEVELOPER: "Brivon | Lab" } });
+    const deb = join(out, "tovira-desktop_0.16.0-rc.1_amd64.deb");
+    assert.equal(run("dpkg-deb", ["-f", deb, "Version"]).trim(), "0.16.0~rc.1");
+    run("dpkg", ["--compare-versions", "0.16.0~rc.1", "lt", "0.16.0"]);
+    const root = join(work, "rc-deb");
+    run("dpkg-deb", ["-x", deb, root]);
+    assert.equal(stampOf(join(root, "usr/bin/tovira-desktop")), "0.16.0-rc.1 deb");
+    const copyright = readFileSync(join(root, "usr/share/doc/tovira-desktop/copyright"), "utf8");
+    assert.equal(copyright.match(/^Upstream-Contact: (.*)$/m)[1], maintainer);
+    assert.match(copyright, /^Copyright: \d{4} Brivon \| Lab$/m);
+    // Every shared file readable by everyone, whatever the checkout's modes.
+    for (const line of run("dpkg-deb", ["-c", deb]).trim().split("\n"))
+      if (/ \.\/usr\/share\/.*[^/]$/.test(line)) assert.match(line, /^-rw-r--r-- /, line);
+    assert.ok(existsSync(join(out, "Tovira-0.16.0-rc.1-x86_64.AppImage")));
   });
 });
