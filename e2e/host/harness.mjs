@@ -171,11 +171,18 @@ export async function drive({ binary = HOST_BIN, home: given, env: extra = {} } 
     // The driver closes the current window first: main's close ends the app, while the quick
     // search window only hides and a note's window asks its page, which would keep it running.
     await switchIfShown(driver, "/index.html").catch(() => {});
+    const host = runningChildren(service.pid)[0];
     const ending = driver.quit().catch(() => {});
     await (childRuns(service.pid) ? ending : Promise.race([ending, sleep(3000)]));
     // The driver answers before its host has gone; a host started next in the same home would
     // hand its launch over to that one (single instance) instead of starting.
-    await eventually(async () => !childRuns(service.pid), "the host to end", 20000).catch(() => {});
+    const ended = await eventually(async () => !childRuns(service.pid), "the host to end", 20000)
+      .then(() => true, () => false);
+    // One that does not end must not outlive its test: the next would find its windows.
+    if (!ended && host) {
+      console.error(`host ${host} did not end within 20 s of the driver's quit; killed`);
+      try { process.kill(Number(host), "SIGKILL"); } catch { /* gone meanwhile */ }
+    }
     service.kill();
     if (!given) home.cleanup();
   };
