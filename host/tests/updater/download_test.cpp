@@ -230,6 +230,39 @@ TEST_F(DownloadTest, FailsWithoutWritingOrRunningAnything) {
   }
 }
 
+TEST_F(DownloadTest, ABuildThatWasNotPackagedDownloadsNothing) {
+  server_->respond("/unpackaged.deb", 200, kDebPackage);
+  for (std::string bundle : {"unknown", ""}) {
+    events_.clear();
+    auto c = build_updater_config();
+    c.endpoint_template = server_->url("/unpackaged/{{target}}/updater.json");
+    server_->respond("/unpackaged/linux/updater.json", 200,
+                     Json{{"version", "0.16.0"},
+                          {"platforms",
+                           {{"linux-x86_64",
+                             {{"url", server_->url("/unpackaged.deb")},
+                              {"signature", key_->sign(kDebPackage)}}}}}}
+                         .dump());
+    c.current_version = "0.15.0";
+    c.public_key = key_->public_file_text();
+    c.platform = {"linux", "x86_64", bundle};
+    c.temp_root = temp_.path();
+    c.ca_file = server_->ca_file();
+    Updater updater(c, host_);
+    auto found = updater.check();
+    ASSERT_TRUE(found && !found->is_null()) << bundle;  // offered all the same
+    for (auto step : {&Updater::download, &Updater::download_and_install}) {
+      auto result = (updater.*step)(recorder());
+      ASSERT_FALSE(result) << bundle;
+      EXPECT_EQ(result.error(),
+                "This build of Tovira cannot install updates: it was not packaged.");
+    }
+    EXPECT_TRUE(events_.empty()) << bundle << ": " << Json(events_).dump();
+    EXPECT_TRUE(files_under(temp_.path()).empty()) << bundle;
+    EXPECT_TRUE(host_.calls.empty()) << bundle;
+  }
+}
+
 TEST_F(DownloadTest, NeedsACheckThatFoundAnUpdate) {
   auto updater = updater_for("none", server_->url("/good.deb"), "");
   EXPECT_EQ(updater->download(recorder()).error(),

@@ -103,12 +103,18 @@ Status install_deb(const Installer& installer, const InstallOptions& options, In
 
 }  // namespace
 
+Status can_install_updates(const PlatformValues& platform) {
+  if (platform.target != "windows" && platform.bundle_type != "appimage" &&
+      platform.bundle_type != "deb")
+    return fail("This build of Tovira cannot install updates: it was not packaged.");
+  return {};
+}
+
 Status install_update(std::span<const std::uint8_t> verified, const InstallOptions& options,
                       InstallHost& host) {
   const auto& platform = options.platform;
   bool windows = platform.target == "windows";
-  if (!windows && platform.bundle_type != "appimage" && platform.bundle_type != "deb")
-    return fail("This build of Tovira cannot install updates: it was not packaged.");
+  if (auto can = can_install_updates(platform); !can) return can;
   auto installer = unpack_installer(verified, options.max_unpacked_bytes);
   if (!installer) return fail(installer.error());
   if (windows) return install_windows(*installer, options, host);

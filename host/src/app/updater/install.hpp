@@ -24,6 +24,9 @@ struct InstallOptions {
   std::function<void()> release_download;
 };
 
+// Whether this build can install an update at all: a Linux build must have been packaged.
+Status can_install_updates(const PlatformValues& platform);
+
 // Installs verified update bytes the way this build was packaged. On success the program has
 // run its exit clean-up and been asked to exit with code 0; on failure nothing staged is left.
 Status install_update(std::span<const std::uint8_t> verified, const InstallOptions& options,

@@ -33,7 +33,7 @@ Result<Json> Updater::check(const CheckOptions& options) {
   if (options.target) platform.target = *options.target;
   auto url = endpoint_url(config_.endpoint_template, config_.current_version, platform);
   TransferOptions transfer{config_.user_agent, config_.ca_file, config_.max_manifest_bytes,
-                           options.timeout, options.proxy, config_.stop};
+                           options.timeout,    options.proxy,   config_.stop};
   auto body = fetch_manifest(url, options.headers, transfer);
   if (!body) return fail(body.error());
   std::optional<Pending> found;
@@ -66,9 +66,11 @@ Result<Updater::Verified> Updater::fetch_verified(const EventSink& on_event) {
     pending = pending_;
   }
   if (!pending) return fail("There is no update to download: check for an update first");
+  // Not a byte is fetched for an update this build could only throw away.
+  if (auto can = can_install_updates(config_.platform); !can) return fail(can.error());
   const auto& options = pending->options;
   TransferOptions transfer{config_.user_agent, config_.ca_file, config_.max_download_bytes,
-                           options.timeout, options.proxy, config_.stop};
+                           options.timeout,    options.proxy,   config_.stop};
   auto file = DownloadFile::create(config_.temp_root);
   if (!file) return fail(file.error());
   if (auto downloaded =
