@@ -1,5 +1,9 @@
-import { cleanup } from '@testing-library/react';
+import { cleanup, configure } from '@testing-library/react';
 import { afterEach, beforeEach, vi } from 'vitest';
+
+// Page tests render whole views on a shared, often busy machine: findBy/waitFor get 5 s,
+// well inside the test's own time-out (vite.config.ts), instead of the default second.
+configure({ asyncUtilTimeout: 5000 });
 
 beforeEach(() => {
   // Tests never reach a real server; those that need answers script their own.
