@@ -1,4 +1,4 @@
-import { act, fireEvent, screen, waitFor } from '@testing-library/react';
+import { act, cleanup, fireEvent, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { describe, expect, it, vi } from 'vitest';
 import { HOST_EVENTS } from '../../desktop/events';
@@ -247,11 +247,7 @@ describe('saving', () => {
         },
       },
     ]);
-    expect(readDraft('doc-1')).toEqual({
-      text: 'Olá\nmundo!\n<b>',
-      baseRevision: 4,
-      author: 'user-ana',
-    });
+    expect(readDraft('doc-1')).toBeNull();
   });
 
   it('a 409 shows the conflict, locks the text, and reload brings the server text', async () => {
@@ -344,6 +340,63 @@ describe('saving', () => {
       baseRevision: 3,
       payload: { html: '<p>escrito antes</p>' },
     });
+  });
+});
+
+describe('the next window for a saved note', () => {
+  // Texts whose HTML reads back as another text: the next window must not take the saved
+  // text for unsaved typing.
+  it.each([
+    { name: 'a trailing line break', typed: 'leite\n', readBack: 'leite' },
+    { name: 'spaces before a line break', typed: 'leite  \npão ', readBack: 'leite\npão' },
+    { name: 'three line breaks', typed: 'leite\n\n\npão', readBack: 'leite\n\npão' },
+  ])('$name: opens saved, with no save and no offer', async ({ typed, readBack }) => {
+    const api = noteApi();
+    openNote();
+    fireEvent.change(await textArea(), { target: { value: typed } });
+    saveShortcut();
+    await waitFor(() => expect(status().textContent).toBe('Salvo'));
+    expect(api.saves).toHaveLength(1);
+    expect(readDraft('doc-1')).toBeNull();
+
+    // Restarted, or pinned: a new page in a new window.
+    cleanup();
+    openNote();
+    const area = await textArea();
+    expect(area.value).toBe(readBack);
+    expect(status().textContent).toBe('Salvo');
+    expect(screen.queryByText('Há uma alteração local não salva de outra sessão.')).toBeNull();
+    saveShortcut();
+    await act(() => new Promise((resolve) => setTimeout(resolve, 50)));
+    expect(api.saves).toHaveLength(1);
+  });
+
+  it('edited elsewhere since: shows the newer text and offers nothing', async () => {
+    const api = noteApi();
+    openNote();
+    fireEvent.change(await textArea(), { target: { value: 'leite' } });
+    saveShortcut();
+    await waitFor(() => expect(status().textContent).toBe('Salvo'));
+    api.editElsewhere('<p>leite e ovos</p>');
+
+    cleanup();
+    openNote();
+    expect((await textArea()).value).toBe('leite e ovos');
+    expect(screen.queryByRole('button', { name: 'Usar texto local' })).toBeNull();
+  });
+
+  it('typing left unsaved by a closed window comes back in the next one', async () => {
+    noteApi({ refuse: () => apiError(0, 'NETWORK') });
+    openNote();
+    await typeInto('!');
+    saveShortcut();
+    await screen.findByRole('alert');
+
+    cleanup();
+    noteApi();
+    openNote();
+    expect((await textArea()).value).toBe('Olá\nmundo!');
+    expect(status().textContent).toBe('Alterações não salvas');
   });
 });
 

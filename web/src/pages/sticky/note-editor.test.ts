@@ -83,7 +83,8 @@ describe('autosave', () => {
     expect(state().status).toBe('saving');
     await saves[0].answer(4);
     expect(state()).toMatchObject({ status: 'saved', error: null });
-    expect(readDraft(DOC)).toEqual({ text: 'ab', baseRevision: 4 });
+    // Saved: nothing for the next window to take as unsaved typing.
+    expect(readDraft(DOC)).toBeNull();
     await vi.advanceTimersByTimeAsync(5000);
     expect(saves).toHaveLength(1);
   });
@@ -109,6 +110,7 @@ describe('autosave', () => {
     await vi.advanceTimersByTimeAsync(5000);
     expect(saves).toHaveLength(2);
     expect(state().status).toBe('saved');
+    expect(readDraft(DOC)).toBeNull();
   });
 
   it('a save asked for during a save waits for it, then saves what is left', async () => {

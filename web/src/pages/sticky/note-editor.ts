@@ -38,7 +38,8 @@ const isConflict = (error: unknown) => error instanceof ApiRequestError && error
 /**
  * One note's text and the machine that saves it: autosave after a pause, at most
  * one save request at a time, a change made during a save saved by the next one,
- * and the text always kept in the area and in the local draft until it is saved.
+ * and the text always kept in the area and in the local draft until it is saved; then the
+ * draft goes.
  */
 export class NoteEditor {
   readonly editable: boolean;
@@ -156,12 +157,15 @@ export class NoteEditor {
       const { revision } = await request;
       this.#baseRevision = revision;
       this.#lastSavedText = sent;
-      // The area's text, not the sent one: a change typed during the save is based on
-      // the new revision now and must survive a crash before the next save.
-      this.#write(this.#state.text, revision);
       if (this.#state.text === sent) {
+        // Nothing is left unsaved. A draft kept now would come back at the next start
+        // (restart, pin) as unsaved typing, or be offered over a later edit made elsewhere.
+        deleteDraft(this.#options.documentId);
         this.#set({ status: 'saved', error: null });
       } else {
+        // A change typed during the save is based on the new revision now and must
+        // survive a crash before the next save.
+        this.#write(this.#state.text, revision);
         this.#pending = true;
         this.#set({ error: null });
       }
