@@ -1,3 +1,4 @@
+import type { QueryClient } from '@tanstack/react-query';
 import { act, fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
 import { installFakeHost } from '../../test/fake-host';
@@ -169,6 +170,60 @@ describe('quick search page', () => {
     await screen.findByRole('option', { name: /Nota 19/ });
     expect(searches).toHaveLength(2);
   });
+
+  it.each([
+    {
+      name: 'loading more',
+      fails: (url: URL, failed: URL[]) => url.searchParams.has('offset') && failed.length === 0,
+      trigger: async () => {
+        key('ArrowUp');
+        key('Enter');
+      },
+      retried: '?q=nota&offset=20',
+      after: /Nota 24/,
+    },
+    {
+      name: 'a refresh',
+      fails: (_url: URL, failed: URL[], searches: URL[]) =>
+        searches.length === 1 && failed.length === 0,
+      trigger: async (client: QueryClient) => {
+        await act(() => client.invalidateQueries().catch(() => {}));
+      },
+      retried: '?q=nota',
+      after: /Nota 19/,
+    },
+  ])(
+    'a failed search while results are shown ($name) says so, keeps them and retries',
+    async ({ fails, trigger, retried, after }) => {
+      installFakeHost(SIGNED_IN, { label: 'desktop-search' });
+      const searches = api();
+      const failed: URL[] = [];
+      const answer = vi.mocked(fetch).getMockImplementation()!;
+      vi.mocked(fetch).mockImplementation(async (input, init) => {
+        const url = new URL(String(input));
+        if (!url.pathname.endsWith('/search') || !fails(url, failed, searches)) {
+          return answer(input, init);
+        }
+        failed.push(url);
+        return jsonResponse(500, { error: { code: 'INTERNAL', message: 'boom' } });
+      });
+      const { client } = renderWithProviders(<SearchPage />);
+      await searchFor('nota');
+      await screen.findByRole('option', { name: /Nota 19/ });
+      await trigger(client);
+
+      const alert = await screen.findByRole('alert');
+      expect(alert.textContent).toContain('Não foi possível buscar');
+      expect(alert.textContent).toContain('Ocorreu um erro interno. Tente novamente em instantes.');
+      expect(rows()).toHaveLength(21);
+      expect(failed.map((url) => url.search)).toEqual([retried]);
+
+      fireEvent.click(within(alert).getByRole('button', { name: 'Tentar novamente' }));
+      await screen.findByRole('option', { name: after });
+      await waitFor(() => expect(screen.queryByRole('alert')).toBeNull());
+      expect(searches.at(-1)?.search).toBe(retried);
+    },
+  );
 
   it('sends nothing for one character', async () => {
     installFakeHost(SIGNED_IN, { label: 'desktop-search' });

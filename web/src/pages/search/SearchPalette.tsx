@@ -90,6 +90,10 @@ export function SearchPalette({ state, update, workspace, field, ...props }: Pro
     field.current?.focus();
   };
 
+  // A failed next page is asked for again; otherwise the loaded pages are searched again.
+  const retry = () =>
+    void (search.isFetchNextPageError ? search.fetchNextPage() : search.refetch());
+
   const onKeyDown = (event: KeyboardEvent<HTMLInputElement>) => {
     if (event.key === 'ArrowDown' || event.key === 'ArrowUp') {
       event.preventDefault();
@@ -182,7 +186,7 @@ export function SearchPalette({ state, update, workspace, field, ...props }: Pro
         loadingFirst={search.isFetching && !search.isFetchingNextPage}
         loadingMore={search.isFetchingNextPage}
         error={search.isError ? search.error : null}
-        onRetry={() => void search.refetch()}
+        onRetry={retry}
         onActivate={(index) => update({ activeIndex: index })}
         onOpen={props.onOpen}
         onLoadMore={loadMore}

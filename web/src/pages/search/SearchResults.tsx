@@ -45,7 +45,31 @@ interface Props {
   onLoadMore(): void;
 }
 
-/** The results list: idle, too short, failed, loading, the rows or nothing found. */
+function SearchError({
+  error,
+  onRetry,
+  className,
+}: {
+  error: unknown;
+  onRetry(): void;
+  className: string;
+}) {
+  const { tr } = useTexts();
+  return (
+    <div className={className} role="alert">
+      <p className="search-error-title">{tr('Não foi possível buscar')}</p>
+      <p>{errorText(error)}</p>
+      <button type="button" className="button small" onClick={onRetry}>
+        {tr('Tentar novamente')}
+      </button>
+    </div>
+  );
+}
+
+/**
+ * The results list: idle, too short, failed, loading, the rows or nothing found. A search
+ * that fails with rows on screen (the next page, a refresh) keeps them and says so below.
+ */
 export function SearchResults(props: Props) {
   const { tr, t } = useTexts();
   const { query, results, hasMore, activeIndex } = props;
@@ -72,15 +96,7 @@ export function SearchResults(props: Props) {
       <p className="search-note">{tr('Digite ao menos 2 caracteres para buscar documentos.')}</p>
     );
   } else if (props.error && results.length === 0) {
-    body = (
-      <div className="search-note" role="alert">
-        <p className="search-error-title">{tr('Não foi possível buscar')}</p>
-        <p>{errorText(props.error)}</p>
-        <button type="button" className="button small" onClick={props.onRetry}>
-          {tr('Tentar novamente')}
-        </button>
-      </div>
-    );
+    body = <SearchError className="search-note" error={props.error} onRetry={props.onRetry} />;
   } else if (props.loadingFirst && results.length === 0) {
     body = <p className="search-note">{tr('Buscando documentos…')}</p>;
   } else if (results.length === 0) {
@@ -123,16 +139,22 @@ export function SearchResults(props: Props) {
 
   const hasRows = results.length > 0;
   return (
-    <div
-      id={RESULTS_ID}
-      className="search-results"
-      {...(hasRows ? { role: 'listbox', 'aria-label': tr('Comandos e documentos') } : {})}
-    >
-      <p className="search-group-title" aria-hidden={hasRows}>
-        {tr('Documentos')}
-      </p>
-      {body}
-    </div>
+    <>
+      <div
+        id={RESULTS_ID}
+        className="search-results"
+        {...(hasRows ? { role: 'listbox', 'aria-label': tr('Comandos e documentos') } : {})}
+      >
+        <p className="search-group-title" aria-hidden={hasRows}>
+          {tr('Documentos')}
+        </p>
+        {body}
+      </div>
+      {/* Outside the list box, which holds only options, and in view however far it scrolled. */}
+      {hasRows && props.error != null && (
+        <SearchError className="search-more-error" error={props.error} onRetry={props.onRetry} />
+      )}
+    </>
   );
 }
 
