@@ -1,5 +1,6 @@
 import type { QueryClient } from '@tanstack/react-query';
 import { act, fireEvent, screen, waitFor, within } from '@testing-library/react';
+import userEvent from '@testing-library/user-event';
 import { describe, expect, it, vi } from 'vitest';
 import { installFakeHost } from '../../test/fake-host';
 import { SIGNED_IN, jsonResponse, renderWithProviders } from '../../test/render';
@@ -166,9 +167,10 @@ describe('quick search page', () => {
     const alert = await screen.findByRole('alert');
     expect(alert.textContent).toContain('Não foi possível buscar');
     expect(alert.textContent).toContain('Ocorreu um erro interno. Tente novamente em instantes.');
-    fireEvent.click(within(alert).getByRole('button', { name: 'Tentar novamente' }));
+    await userEvent.click(within(alert).getByRole('button', { name: 'Tentar novamente' }));
     await screen.findByRole('option', { name: /Nota 19/ });
     expect(searches).toHaveLength(2);
+    expect(document.activeElement).toBe(field());
   });
 
   it.each([
@@ -218,10 +220,12 @@ describe('quick search page', () => {
       expect(rows()).toHaveLength(21);
       expect(failed.map((url) => url.search)).toEqual([retried]);
 
-      fireEvent.click(within(alert).getByRole('button', { name: 'Tentar novamente' }));
+      await userEvent.click(within(alert).getByRole('button', { name: 'Tentar novamente' }));
       await screen.findByRole('option', { name: after });
       await waitFor(() => expect(screen.queryByRole('alert')).toBeNull());
       expect(searches.at(-1)?.search).toBe(retried);
+      // The button went with the alert: the keys work in the field again.
+      expect(document.activeElement).toBe(field());
     },
   );
 

@@ -91,8 +91,11 @@ export function SearchPalette({ state, update, workspace, field, ...props }: Pro
   };
 
   // A failed next page is asked for again; otherwise the loaded pages are searched again.
-  const retry = () =>
+  // The button goes once that works: the field keeps focus for the keys.
+  const retry = () => {
     void (search.isFetchNextPageError ? search.fetchNextPage() : search.refetch());
+    field.current?.focus();
+  };
 
   const onKeyDown = (event: KeyboardEvent<HTMLInputElement>) => {
     if (event.key === 'ArrowDown' || event.key === 'ArrowUp') {

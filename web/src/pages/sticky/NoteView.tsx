@@ -106,17 +106,29 @@ function useInitialFocus() {
   return textArea;
 }
 
-function DraftBanner({ editor }: { editor: NoteEditor }) {
+/**
+ * The offer of a draft. It shows with the note, focus already in the text: an alert, announced
+ * as it appears, where a status region would only announce later changes.
+ */
+function DraftBanner({ editor, onDone }: { editor: NoteEditor; onDone: () => void }) {
   const { t } = useTexts();
+  const choose = (choice: () => void) => () => {
+    choice();
+    onDone();
+  };
   return (
-    <div className="sticky-banner">
+    <div className="sticky-banner" role="alert">
       <InfoIcon size={18} />
       <p>{t('desktop.stickyDraftFound')}</p>
       <div className="sticky-banner-actions">
-        <button type="button" className="button small" onClick={() => editor.useDraft()}>
+        <button type="button" className="button small" onClick={choose(() => editor.useDraft())}>
           {t('desktop.stickyUseDraft')}
         </button>
-        <button type="button" className="button small" onClick={() => editor.discardDraft()}>
+        <button
+          type="button"
+          className="button small"
+          onClick={choose(() => editor.discardDraft())}
+        >
           {t('desktop.stickyDiscardDraft')}
         </button>
       </div>
@@ -162,6 +174,8 @@ function Note({ params, document, editor }: NoteProps & { editor: NoteEditor }) 
   );
   useSaveShortcut(editor);
   const textArea = useInitialFocus();
+  // For buttons that go away once pressed (banner, retry, reload): focus would fall to the body.
+  const backToText = () => textArea.current?.focus();
   const { status } = state;
   const readOnly = !editor.editable || status === 'conflict' || status === 'loading' || closing;
 
@@ -169,7 +183,7 @@ function Note({ params, document, editor }: NoteProps & { editor: NoteEditor }) 
     <main className="sticky">
       <h1 className="visually-hidden">{document.title?.trim() || t('desktop.stickyTitle')}</h1>
       {!editor.editable && <p className="sticky-badge">{t('desktop.stickyReadOnly')}</p>}
-      {state.staleDraft !== null && <DraftBanner editor={editor} />}
+      {state.staleDraft !== null && <DraftBanner editor={editor} onDone={backToText} />}
       <textarea
         ref={textArea}
         className="sticky-text"
@@ -204,13 +218,23 @@ function Note({ params, document, editor }: NoteProps & { editor: NoteEditor }) 
           <button
             type="button"
             className="button small"
-            onClick={() => void editor.flush().catch(() => {})}
+            onClick={() => {
+              void editor.flush().catch(() => {});
+              backToText();
+            }}
           >
             {t('common.retry')}
           </button>
         )}
         {status === 'conflict' && (
-          <button type="button" className="button small" onClick={() => void editor.reload()}>
+          <button
+            type="button"
+            className="button small"
+            onClick={() => {
+              void editor.reload();
+              backToText();
+            }}
+          >
             {t('desktop.stickyReload')}
           </button>
         )}

@@ -400,6 +400,56 @@ describe('the next window for a saved note', () => {
   });
 });
 
+describe('keyboard and screen reader', () => {
+  it('announces a draft offer, while focus stays in the text', async () => {
+    noteApi();
+    writeDraft('doc-1', { text: 'escrito antes', baseRevision: 1 });
+    openNote();
+    const area = await textArea();
+    expect(screen.getByRole('alert').textContent).toContain(
+      'Há uma alteração local não salva de outra sessão.',
+    );
+    expect(document.activeElement).toBe(area);
+  });
+
+  const offerADraft = {
+    api: () => ({}),
+    beforeOpening: () => writeDraft('doc-1', { text: 'escrito antes', baseRevision: 1 }),
+    afterOpening: async () => {},
+  };
+  const failASave = (refusal: () => Response) => ({
+    api: () => {
+      let saves = 0;
+      return { refuse: () => (saves++ === 0 ? refusal() : undefined) };
+    },
+    beforeOpening: () => {},
+    afterOpening: async () => {
+      await typeInto('!');
+      saveShortcut();
+    },
+  });
+
+  // Each of these buttons goes away once pressed: focus must not fall to the page body.
+  it.each([
+    { button: 'Usar texto local', ...offerADraft },
+    { button: 'Descartar', ...offerADraft },
+    { button: 'Recarregar', ...failASave(() => apiError(409, 'PAGE_CONTENT_CONFLICT')) },
+    { button: 'Tentar novamente', ...failASave(() => apiError(503, 'RATE_LIMITED')) },
+  ])(
+    'after $button focus is back in the text',
+    async ({ button, api, beforeOpening, afterOpening }) => {
+      noteApi(api());
+      beforeOpening();
+      openNote();
+      const area = await textArea();
+      await afterOpening();
+      await userEvent.click(await screen.findByRole('button', { name: button }));
+      await waitFor(() => expect(screen.queryByRole('button', { name: button })).toBeNull());
+      expect(document.activeElement).toBe(area);
+    },
+  );
+});
+
 describe('closing', () => {
   async function noteWithChange(
     host: Record<string, unknown>,
