@@ -50,12 +50,13 @@ export const HOST_CONTRACT = [
   {
     name: 'a handed-off document reaches a listener as {event, payload} and is taken once',
     run: async (host) => {
-      let stop = () => {};
+      let hear = () => {};
       const heard = new Promise((resolve) => {
-        host.listen('desktop:open-document', resolve).then((unlisten) => (stop = unlisten));
+        hear = resolve;
         setTimeout(() => resolve('no event within 5 s'), 5000);
       });
-      await new Promise((resolve) => setTimeout(resolve, 50));
+      // The listener is in place once listen resolves; an event sent before then is lost.
+      const stop = await host.listen('desktop:open-document', hear);
       await host.invoke('open_desktop_document', {
         workspaceId: 'ws-contract',
         documentId: 'doc-contract',
@@ -84,13 +85,32 @@ export const HOST_CONTRACT = [
   {
     name: 'an event sent to the window without a payload arrives with payload null, until unlistened',
     run: async (host) => {
+      // `listener`, wrapped so that `done` resolves at its first call (or after 5 s without one).
+      const firstCall = (listener) => {
+        let called = () => {};
+        const done = new Promise((resolve) => {
+          called = resolve;
+          setTimeout(resolve, 5000);
+        });
+        const wrapped = (message) => {
+          listener(message);
+          called();
+        };
+        return { done, listener: wrapped };
+      };
       const heard = [];
-      const stop = await host.listen('contract:ping', (message) => heard.push(message));
+      const ping = firstCall((message) => heard.push(message));
+      const stop = await host.listen('contract:ping', ping.listener);
       await host.emitTo('main', 'contract:ping');
-      await new Promise((resolve) => setTimeout(resolve, 300));
+      await ping.done;
       stop();
+      // A listener of the same event is handed the late one in the same delivery that
+      // would reach the stopped one: once it has it, the stopped one has had its chance.
+      const witness = firstCall(() => {});
+      const stopWitness = await host.listen('contract:ping', witness.listener);
       await host.emitTo('main', 'contract:ping', { late: true });
-      await new Promise((resolve) => setTimeout(resolve, 300));
+      await witness.done;
+      stopWitness();
       return heard;
     },
     expected: [{ event: 'contract:ping', payload: null }],
