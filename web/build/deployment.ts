@@ -13,7 +13,15 @@ export function apiOrigin(value: string | undefined = process.env.TOVIRA_API_ORI
   if (!/^https?:$/.test(url.protocol) || url.origin !== origin) {
     throw new Error(`TOVIRA_API_ORIGIN must be an http(s) origin, got "${value}"`);
   }
+  // Every API call carries the session's bearer token: in clear only to this machine.
+  if (url.protocol === 'http:' && !isLoopback(url.hostname)) {
+    throw new Error(`TOVIRA_API_ORIGIN must use https unless it is this machine, got "${value}"`);
+  }
   return origin;
+}
+
+function isLoopback(hostname: string): boolean {
+  return hostname === 'localhost' || hostname === '[::1]' || /^127(\.\d{1,3}){3}$/.test(hostname);
 }
 
 /**
