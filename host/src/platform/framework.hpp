@@ -15,6 +15,14 @@ namespace tovira::platform {
 enum class WindowEvent { CloseRequested, Destroyed, Focused, Unfocused };
 enum class CloseDecision { Allow, Prevent };
 
+// What became of a host event sent to one window's page.
+enum class EventReceipt {
+  Heard,       // a listener of the page took it
+  Unheard,     // no listener took it: none for that event, no page of the app, the page still
+               // loading or its web process gone
+  WindowGone,  // there was no such window, or it was destroyed before the page answered
+};
+
 // One call from a page: command or service operation name, its JSON arguments and who sent it.
 struct Invocation {
   std::string window_label;
@@ -26,6 +34,7 @@ struct Invocation {
 using Reply = std::function<void(Result<Json>)>;
 using InvokeHandler = std::function<void(Invocation, Reply)>;
 using WindowEventHandler = std::function<CloseDecision(std::string_view label, WindowEvent)>;
+using ReceiptHandler = std::function<void(EventReceipt)>;
 
 // The application framework: event loop, webview windows by label, events, tray icon, exit.
 // Window operations must be called on the main thread; post_to_main and exit are safe from any
@@ -55,6 +64,11 @@ class Framework {
   virtual Status emit(std::string_view label, std::string_view event, const Json& payload) = 0;
   // Delivers a host event to every window.
   virtual Status emit_all(std::string_view event, const Json& payload) = 0;
+  // Delivers a host event to the window labelled `label` and tells whether its page took it:
+  // `on_receipt` runs once on the main thread, from a later loop iteration. Main thread only;
+  // once the loop has ended the receipt is dropped and never runs.
+  virtual void emit_to_page(std::string_view label, std::string_view event, const Json& payload,
+                            ReceiptHandler on_receipt) = 0;
 
   // Starts moving the window by pointer drag (frameless windows' drag regions).
   virtual Status start_dragging(std::string_view label) = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -53,6 +54,8 @@ struct FakeWindow {
   bool minimized = false;
   bool page_loading = false;  // its page has started loading
   std::vector<std::pair<std::string, Json>> events;
+  std::set<std::string, std::less<>> listening;  // the events its page has listeners for
+  std::uint64_t serial = 0;  // tells this window from a later one with the same label
 };
 
 struct FakeTray {
@@ -79,6 +82,10 @@ class FakeFramework : public Framework {
   Result<bool> is_focused(std::string_view label) override;
   Status emit(std::string_view label, std::string_view event, const Json& payload) override;
   Status emit_all(std::string_view event, const Json& payload) override;
+  // Heard when the window's page listens for `event` (see listen()); an injected "emit" failure
+  // leaves it unheard, as a send that never reached the page.
+  void emit_to_page(std::string_view label, std::string_view event, const Json& payload,
+                    ReceiptHandler on_receipt) override;
   Status start_dragging(std::string_view label) override;
   Status create_tray(TraySpec spec) override;
   bool tray_exists(std::string_view id) override;
@@ -94,6 +101,11 @@ class FakeFramework : public Framework {
 
   // Test helpers: act as a page or the user would.
   void invoke(std::string label, std::string name, Json args, Reply reply);
+  // The page of `label` subscribes to `event` as the real page does: it asks the host
+  // ("plugin:event|listen") and, once the host agrees, its listener is in place from a later
+  // main-thread iteration. unlisten() drops the listener at once, then tells the host.
+  void listen(std::string label, std::string event);
+  void unlisten(std::string label, std::string event);
   CloseDecision request_close(std::string_view label);
   // Delivers any other window event (focus changes) to the window-event handler.
   void window_event(std::string_view label, WindowEvent event);
@@ -118,6 +130,7 @@ class FakeFramework : public Framework {
   // Like the real backend, windows are reached only from the thread that built the framework.
   std::thread::id main_thread_ = std::this_thread::get_id();
   std::map<std::string, FakeWindow, std::less<>> windows_;
+  std::uint64_t windows_made_ = 0;  // main thread only
   std::vector<std::function<void()>> posted_;
   // Main thread only: the fake clock and the delayed tasks by when they are due.
   std::chrono::milliseconds now_{0};

@@ -49,7 +49,8 @@ Status FakeFramework::create_window(const WindowSpec& spec) {
   if (world_->fails("create_window") || world_->fails("create_window " + spec.label))
     return fail("could not create the window");
   if (windows_.contains(spec.label)) return fail("a window labelled " + spec.label + " exists");
-  FakeWindow w{spec, spec.visible, spec.visible && spec.focus, false, !spec.load_when_asked, {}};
+  FakeWindow w{spec, spec.visible,   spec.visible && spec.focus, false, !spec.load_when_asked, {},
+               {},   ++windows_made_};
   windows_.emplace(spec.label, std::move(w));
   return {};
 }
@@ -109,6 +110,30 @@ Status FakeFramework::emit_all(std::string_view event, const Json& payload) {
   if (world_->fails("emit")) return fail("emit failed");
   for (auto& [label, w] : windows_) w.events.emplace_back(event, payload);
   return {};
+}
+
+void FakeFramework::emit_to_page(std::string_view label, std::string_view event,
+                                 const Json& payload, ReceiptHandler on_receipt) {
+  world_->record("emit_to_page " + std::string(label) + " " + std::string(event) + " " +
+                 payload.dump());
+  if (!on_main_thread()) return;
+  auto receipt = EventReceipt::WindowGone;
+  std::uint64_t serial = 0;
+  if (auto it = windows_.find(label); it != windows_.end()) {
+    serial = it->second.serial;
+    receipt = EventReceipt::Unheard;
+    if (!world_->fails("emit")) {
+      it->second.events.emplace_back(event, payload);
+      if (it->second.listening.contains(event)) receipt = EventReceipt::Heard;
+    }
+  }
+  // The page answers later; by then its window may be gone.
+  post_to_main(
+      [this, label = std::string(label), serial, receipt, on_receipt = std::move(on_receipt)] {
+        auto it = windows_.find(label);
+        bool same = it != windows_.end() && it->second.serial == serial;
+        on_receipt(same ? receipt : EventReceipt::WindowGone);
+      });
 }
 
 Status FakeFramework::start_dragging(std::string_view label) {
@@ -220,6 +245,22 @@ int FakeFramework::run(std::function<void()> on_ready) {
 void FakeFramework::invoke(std::string label, std::string name, Json args, Reply reply) {
   if (!invoke_handler_) return reply(fail("Command " + name + " not found"));
   invoke_handler_(Invocation{std::move(label), std::move(name), std::move(args)}, std::move(reply));
+}
+
+void FakeFramework::listen(std::string label, std::string event) {
+  Json args{{"event", event}};
+  invoke(label, "plugin:event|listen", std::move(args), [this, label, event](Result<Json> agreed) {
+    if (!agreed) return;
+    post_to_main([this, label, event] {
+      if (auto it = windows_.find(label); it != windows_.end()) it->second.listening.insert(event);
+    });
+  });
+}
+
+void FakeFramework::unlisten(std::string label, std::string event) {
+  auto it = windows_.find(label);
+  if (it == windows_.end() || it->second.listening.erase(event) == 0) return;
+  invoke(std::move(label), "plugin:event|unlisten", Json{{"event", event}}, [](Result<Json>) {});
 }
 
 CloseDecision FakeFramework::request_close(std::string_view label) {

@@ -10,7 +10,8 @@ namespace {
 // The page's own world, at document start, before any of the page's scripts: the web process
 // module has just defined __NATIVE__, post(text) -> Promise<JSON text>; this takes it out of
 // the page's reach and builds window.__TOVIRA_HOST__ on it. Host events arrive as
-//   {"event", "payload"} on the document's "tovira:host-event".
+//   {"event", "payload"} on the document's "tovira:host-event", cancelled when a listener took
+// them.
 constexpr std::string_view kPageWorldSource = R"JS((() => {
   const ORIGIN = __ORIGIN__;
   const post = window.__NATIVE__;
@@ -35,6 +36,7 @@ constexpr std::string_view kPageWorldSource = R"JS((() => {
     try { m = JSON.parse(e.detail); } catch { return; }
     const handlers = m && listeners.get(m.event);
     if (!handlers) return;
+    e.preventDefault();  // tells the host that the page heard it
     for (const handler of [...handlers]) {
       try { handler({ event: m.event, payload: m.payload }); } catch (err) { console.error(err); }
     }

@@ -235,6 +235,29 @@ Status GtkFramework::emit_all(std::string_view event, const Json& payload) {
   return {};
 }
 
+void GtkFramework::emit_to_page(std::string_view label, std::string_view event, const Json& payload,
+                                ReceiptHandler on_receipt) {
+  if (!main_->on_main_thread()) return;
+  auto window = find(label);
+  // The view, held, tells the window that got the event from a later one with the same label.
+  auto view = GObjectRef<WebKitWebView>::ref(window ? (*window)->view() : nullptr);
+  // The queue closes before the framework goes: while it is open, `this` is alive.
+  auto settle = [this, queue = std::weak_ptr<MainQueue>(main_), label = std::string(label),
+                 view = std::move(view), on_receipt = std::move(on_receipt)](bool heard) {
+    auto open = queue.lock();
+    if (!open || !open->is_open()) return;
+    if (!view || webview(label) != view.get()) return on_receipt(EventReceipt::WindowGone);
+    on_receipt(heard ? EventReceipt::Heard : EventReceipt::Unheard);
+  };
+  if (!window) {
+    main_->post([settle = std::move(settle)] { settle(false); });
+    return;
+  }
+  auto detail =
+      host_event_detail(event, payload.dump(-1, ' ', false, Json::error_handler_t::replace));
+  (*window)->ask_event(detail, std::move(settle));
+}
+
 Status GtkFramework::start_dragging(std::string_view label) {
   auto window = find(label);
   if (!window) return fail(window.error());

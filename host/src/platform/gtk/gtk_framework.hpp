@@ -43,6 +43,8 @@ class GtkFramework : public Framework {
   Result<bool> is_focused(std::string_view label) override;
   Status emit(std::string_view label, std::string_view event, const Json& payload) override;
   Status emit_all(std::string_view event, const Json& payload) override;
+  void emit_to_page(std::string_view label, std::string_view event, const Json& payload,
+                    ReceiptHandler on_receipt) override;
   Status start_dragging(std::string_view label) override;
   Status create_tray(TraySpec spec) override;
   bool tray_exists(std::string_view id) override;

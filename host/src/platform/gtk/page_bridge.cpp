@@ -101,6 +101,31 @@ bool PageBridge::deliver(WebKitWebView* view, const std::string& detail) const {
   return true;
 }
 
+void PageBridge::ask(WebKitWebView* view, const std::string& detail,
+                     std::function<void(bool heard)> done) const {
+  using Done = std::function<void(bool)>;
+  if (!shows_app_page(view)) {
+    main_->post([done = std::move(done)] { done(false); });
+    return;
+  }
+  // WebKit keeps the view alive until the callback has run.
+  webkit_web_view_send_message_to_page(
+      view, webkit_user_message_new(kAskingEventMessage, g_variant_new_string(detail.c_str())),
+      nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<Done> done(static_cast<Done*>(data));
+        WebKitUserMessage* reply =
+            webkit_web_view_send_message_to_page_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
+        GVariant* body = reply ? webkit_user_message_get_parameters(reply) : nullptr;
+        bool heard = body && g_strcmp0(webkit_user_message_get_name(reply), kHeardMessage) == 0 &&
+                     g_variant_is_of_type(body, G_VARIANT_TYPE_BOOLEAN) &&
+                     g_variant_get_boolean(body);
+        if (reply) g_object_unref(reply);
+        (*done)(heard);
+      },
+      new Done(std::move(done)));
+}
+
 bool PageBridge::receive(WebKitWebView* view, WebKitUserMessage* message) {
   if (g_strcmp0(webkit_user_message_get_name(message), kCallMessage) != 0) return false;
   Reply answer = make_reply(message, main_);

@@ -30,6 +30,11 @@ class PageBridge {
   bool receive(WebKitWebView* view, WebKitUserMessage* message);
   // Hands one event to the page's listeners; false when the view shows no page of the app.
   bool deliver(WebKitWebView* view, const std::string& detail) const;
+  // Hands one event to the page, then `done` gets whether a listener of the page took it, on
+  // the main thread from a later iteration: false without a page of the app, or when no answer
+  // came (its web process gone). Not called once the main queue is closed.
+  void ask(WebKitWebView* view, const std::string& detail,
+           std::function<void(bool heard)> done) const;
 
  private:
   bool shows_app_page(WebKitWebView* view) const;

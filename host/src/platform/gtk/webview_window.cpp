@@ -178,6 +178,10 @@ bool WebviewWindow::deliver_event(const std::string& detail) {
   return bridge_.deliver(view_, detail);
 }
 
+void WebviewWindow::ask_event(const std::string& detail, std::function<void(bool heard)> done) {
+  bridge_.ask(view_, detail, std::move(done));
+}
+
 gboolean WebviewWindow::on_user_message(WebKitWebView* view, WebKitUserMessage* message,
                                         gpointer self) {
   return static_cast<WebviewWindow*>(self)->bridge_.receive(view, message);

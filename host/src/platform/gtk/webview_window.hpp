@@ -68,6 +68,8 @@ class WebviewWindow {
   Status begin_move_drag();
   // Hands a host event (its JSON text) to the page when the page belongs to the app origin.
   bool deliver_event(const std::string& detail);
+  // The same, then `done` gets whether a listener of the page took it (see PageBridge::ask).
+  void ask_event(const std::string& detail, std::function<void(bool heard)> done);
   // Destroys the GTK window; the destroyed hook follows.
   void destroy();
 

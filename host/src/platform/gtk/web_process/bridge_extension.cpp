@@ -3,6 +3,8 @@
 // own, which WebKit's script messages and script evaluation would start there.
 //   page -> host  "tovira:call"  (s) the call's JSON text; the reply is "tovira:reply" (bs)
 //   host -> page  "tovira:event" (s) the event's JSON text, dispatched on the page's document
+//   host -> page  "tovira:asking-event" (s) the same, answered "tovira:heard" (b): whether a
+//                 listener of the page took it
 #include <webkit2/webkit-web-extension.h>
 
 #include <string>
@@ -111,21 +113,37 @@ void on_window_object_cleared(WebKitScriptWorld*, WebKitWebPage* page, WebKitFra
   g_object_unref(context);
 }
 
-gboolean on_page_message(WebKitWebPage* page, WebKitUserMessage* message, gpointer data) {
-  auto* self = static_cast<Extension*>(data);
-  if (g_strcmp0(webkit_user_message_get_name(message), kEventMessage) != 0) return FALSE;
+// Hands the event to the page's listeners; true when one of them took it (cancelled it).
+bool dispatch_event(const Extension& self, WebKitWebPage* page, WebKitUserMessage* message) {
   GVariant* body = webkit_user_message_get_parameters(message);
   auto* frame = static_cast<WebKitFrame*>(g_object_get_data(G_OBJECT(page), kMainFrameKey));
   if (!body || !g_variant_is_of_type(body, G_VARIANT_TYPE_STRING) || !frame ||
-      !is_app_frame(*self, frame))
-    return TRUE;
+      !is_app_frame(self, frame))
+    return false;
   JSCContext* context = webkit_frame_get_js_context(frame);
-  JSCValue* dispatch = jsc_context_evaluate(
-      context,
-      "(detail) => document.dispatchEvent(new CustomEvent(\"tovira:host-event\", { detail }))", -1);
-  call_with_string(dispatch, g_variant_get_string(body, nullptr));
+  JSCValue* dispatch = jsc_context_evaluate(context,
+                                            "(detail) => !document.dispatchEvent(new CustomEvent("
+                                            "\"tovira:host-event\", { detail, cancelable: true }))",
+                                            -1);
+  JSCValue* taken = jsc_value_function_call(dispatch, G_TYPE_STRING,
+                                            g_variant_get_string(body, nullptr), G_TYPE_NONE);
+  bool heard = taken && jsc_value_is_boolean(taken) && jsc_value_to_boolean(taken);
+  if (taken) g_object_unref(taken);
   g_object_unref(dispatch);
   g_object_unref(context);
+  return heard;
+}
+
+gboolean on_page_message(WebKitWebPage* page, WebKitUserMessage* message, gpointer data) {
+  auto* self = static_cast<Extension*>(data);
+  const char* name = webkit_user_message_get_name(message);
+  bool asking = g_strcmp0(name, kAskingEventMessage) == 0;
+  if (!asking && g_strcmp0(name, kEventMessage) != 0) return FALSE;
+  bool heard = dispatch_event(*self, page, message);
+  // Only an asking event waits for an answer.
+  if (asking)
+    webkit_user_message_send_reply(
+        message, webkit_user_message_new(kHeardMessage, g_variant_new_boolean(heard)));
   return TRUE;
 }
 
