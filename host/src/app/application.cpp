@@ -11,6 +11,7 @@
 #include "app/install_host.hpp"
 #include "app/main_window.hpp"
 #include "app/search_window.hpp"
+#include "app/sticky_note_windows.hpp"
 #include "app/updater_operations.hpp"
 #include "app/window_close_policy.hpp"
 #include "support/release_stamp.hpp"
@@ -48,7 +49,8 @@ void register_handlers(AppContext& app) {
     // The start-at-login registration may have changed outside the program meanwhile.
     if (event == platform::WindowEvent::Focused && label == kMainLabel)
       refresh_autostart_answer(app);
-    return apply_window_close_policy(fw, label, event);
+    return apply_window_close_policy(
+        fw, label, event, [&app](std::string_view note) { (void)close_sticky_note(app, note); });
   });
 }
 

@@ -82,7 +82,8 @@ struct CloseCase {
   std::string label;
   bool tray;
   CloseDecision decision;
-  std::string effect;  // a call the policy must have made, or "" for none
+  std::string effect;        // a call the policy must have made, or "" for none
+  bool closes_note = false;  // its page, which has no listener, is closed by the host
 };
 
 void PrintTo(const CloseCase& c, std::ostream* os) {
@@ -100,14 +101,20 @@ TEST_P(ClosePolicy, ActsByLabel) {
   spec.label = c.label;
   ASSERT_TRUE(fw.create_window(spec));
   auto before = world->log().size();
-  EXPECT_EQ(app::apply_window_close_policy(fw, c.label, platform::WindowEvent::CloseRequested),
-            c.decision);
+  std::vector<std::string> closed;
+  EXPECT_EQ(
+      app::apply_window_close_policy(fw, c.label, platform::WindowEvent::CloseRequested,
+                                     [&](std::string_view note) { closed.emplace_back(note); }),
+      c.decision);
   auto log = world->log();
   std::vector<std::string> made(log.begin() + before, log.end());
   if (c.effect.empty())
     EXPECT_TRUE(made.empty());
   else
     EXPECT_EQ(made, std::vector<std::string>{c.effect});
+  EXPECT_TRUE(closed.empty()) << "the page answers later";
+  fw.run_posted();
+  EXPECT_EQ(closed, c.closes_note ? std::vector<std::string>{c.label} : std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -118,9 +125,9 @@ INSTANTIATE_TEST_SUITE_P(
         CloseCase{"SearchHides", "desktop-search", false, CloseDecision::Prevent,
                   "hide desktop-search"},
         CloseCase{"StickyAsksItsPage", "sticky-abc", false, CloseDecision::Prevent,
-                  "emit sticky-abc desktop:sticky-close-requested null"},
+                  "emit_to_page sticky-abc desktop:sticky-close-requested null", true},
         CloseCase{"BareStickyPrefixAsksItsPage", "sticky-", false, CloseDecision::Prevent,
-                  "emit sticky- desktop:sticky-close-requested null"},
+                  "emit_to_page sticky- desktop:sticky-close-requested null", true},
         CloseCase{"StickyWithoutHyphenCloses", "stickyx", true, CloseDecision::Allow, ""},
         CloseCase{"LongerMainCloses", "mainx", false, CloseDecision::Allow, ""},
         CloseCase{"LongerSearchCloses", "desktop-search2", false, CloseDecision::Allow, ""}),
@@ -130,7 +137,7 @@ TEST(ClosePolicyEvents, OnlyCloseRequestsAreHandled) {
   auto world = std::make_shared<platform::fake::FakeWorld>();
   platform::fake::FakeFramework fw(world);
   for (auto e : {platform::WindowEvent::Destroyed, platform::WindowEvent::Focused})
-    EXPECT_EQ(app::apply_window_close_policy(fw, "main", e), CloseDecision::Allow);
+    EXPECT_EQ(app::apply_window_close_policy(fw, "main", e, {}), CloseDecision::Allow);
   EXPECT_TRUE(world->log().empty());
 }
 

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 
+#include "app/sticky_note_windows.hpp"
 #include "desktop/sticky_notes.hpp"
 #include "support/form_encoding.hpp"
 #include "test_app.hpp"
@@ -195,6 +196,73 @@ TEST(CloseStickyNote, OtherWindowsAreDestroyedWithoutWriting) {
   auto gone = fake.invoke("main", "close_sticky_note");
   ASSERT_FALSE(gone);
   EXPECT_EQ(gone.error(), "window main not found");
+}
+
+// The close button of a note window asks its page; a page that took the request saves and
+// closes itself, so the host leaves it alone. A page that could not take it (crashed, loading,
+// an error screen without the listener) would otherwise keep the window open for good.
+struct CloseButtonCase {
+  std::string name;
+  std::vector<std::string> page_listens_to;
+  bool window_stays;
+};
+
+class CloseButton : public ::testing::TestWithParam<CloseButtonCase> {};
+
+TEST_P(CloseButton, ClosesTheNoteOnlyWhenItsPageDidNotHear) {
+  const auto& c = GetParam();
+  testing::FakeApp fake;
+  auto& fw = fake.framework();
+  ASSERT_TRUE(fake.invoke("main", "open_sticky_note", {{"workspaceId", "w"}, {"documentId", "d"}}));
+  for (const auto& event : c.page_listens_to) fw.listen("sticky-d", event);
+  fw.run_posted();
+
+  EXPECT_EQ(fw.request_close("sticky-d"), platform::CloseDecision::Prevent);
+  fw.run_posted();
+  EXPECT_EQ(fw.window_exists("sticky-d"), c.window_stays);
+  EXPECT_EQ(saved_notes(*fake.world), Json::array({note("w", "d", false, c.window_stays)}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CloseButton,
+    ::testing::Values(
+        CloseButtonCase{
+            "PageWithTheListenerClosesItself", {"desktop:sticky-close-requested"}, true},
+        CloseButtonCase{"PageWithoutListenersIsClosed", {}, false},
+        CloseButtonCase{"PageListeningToOtherEventsIsClosed", {"desktop:open-document"}, false}),
+    [](const ::testing::TestParamInfo<CloseButtonCase>& info) { return info.param.name; });
+
+TEST(CloseButton, ListenerRemovedMeansUnheard) {
+  testing::FakeApp fake;
+  auto& fw = fake.framework();
+  ASSERT_TRUE(fake.invoke("main", "open_sticky_note", {{"workspaceId", "w"}, {"documentId", "d"}}));
+  fw.listen("sticky-d", "desktop:sticky-close-requested");
+  fw.run_posted();
+  fw.unlisten("sticky-d", "desktop:sticky-close-requested");
+  (void)fw.request_close("sticky-d");
+  fw.run_posted();
+  EXPECT_FALSE(fw.window_exists("sticky-d"));
+}
+
+// The window went another way before its page answered (the program ended, or the note was
+// re-created for pinning): the note stays recorded open and a new window is left alone.
+TEST(CloseButton, AWindowGoneBeforeTheAnswerIsLeftToWhatTookIt) {
+  for (bool recreated : {false, true}) {
+    testing::FakeApp fake;
+    auto& fw = fake.framework();
+    ASSERT_TRUE(
+        fake.invoke("main", "open_sticky_note", {{"workspaceId", "w"}, {"documentId", "d"}}));
+    (void)fw.request_close("sticky-d");
+    if (recreated) {
+      ASSERT_TRUE(fw.destroy("sticky-d"));
+      ASSERT_TRUE(app::create_sticky_window(*fake.app, {"w", "d", false, true}));
+    } else {
+      fw.close_windows_for_exit();
+    }
+    fw.run_posted();
+    EXPECT_EQ(fw.window_exists("sticky-d"), recreated) << recreated;
+    EXPECT_EQ(saved_notes(*fake.world), Json::array({note("w", "d", false, true)})) << recreated;
+  }
 }
 
 TEST(SetStickyNotePinned, RefusesWhatIsNotANote) {
