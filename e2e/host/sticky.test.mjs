@@ -95,6 +95,37 @@ describe("sticky note windows", () => {
     }
   });
 
+  it("close from the close button when no page can hear it, and stay closed", async () => {
+    const home = freshHome();
+    let session;
+    let host;
+    try {
+      session = await drive({ home });
+      const { driver } = session;
+      const note = await openNote(driver, "ws-1", "nota-4");
+      // The window leaves the app's page: nothing there takes the close request any more.
+      await switchToPage(driver, "documentId=nota-4&pinned=0");
+      await driver.executeScript(`setTimeout(() => { location.href = "about:blank"; }, 0);`);
+      await eventually(async () => (await driver.getCurrentUrl()) === "about:blank",
+                       "the note's window to leave its page");
+      await sh("wmctrl", "-i", "-c", note);
+      await eventually(async () => !(await noteWindows()).includes(note), "the note to close");
+      await session.quit();
+      session = undefined;
+
+      host = launch(home.env);
+      await eventually(async () => (await appWindows()).main.length > 0, "the host to start");
+      await sleep(500);  // a restored note would have come with the main window
+      assert.deepEqual(await noteWindows(), [], "the closed note stays closed");
+      host.child.kill("SIGTERM");
+      await exitOf(host);
+    } finally {
+      await session?.quit();
+      stopHost(host);
+      home.cleanup();
+    }
+  });
+
   it("hand a document to the main window and hide the quick search window", async () => {
     const session = await drive();
     const { driver } = session;
