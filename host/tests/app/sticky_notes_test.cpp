@@ -207,6 +207,10 @@ struct CloseButtonCase {
   bool window_stays;
 };
 
+void PrintTo(const CloseButtonCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class CloseButton : public ::testing::TestWithParam<CloseButtonCase> {};
 
 TEST_P(CloseButton, ClosesTheNoteOnlyWhenItsPageDidNotHear) {

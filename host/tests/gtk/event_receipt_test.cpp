@@ -8,16 +8,21 @@
 #include "platform/fake/fake_backend.hpp"
 #include "webkit_fixture.hpp"
 
-namespace tovira::platform::gtk::testing {
-namespace {
+namespace tovira::platform {
 
-constexpr const char* kPage = "<!doctype html><title>Page</title><body>app</body>";
-
+// Found by gtest next to the type.
 void PrintTo(EventReceipt receipt, std::ostream* os) {
   *os << (receipt == EventReceipt::Heard     ? "Heard"
           : receipt == EventReceipt::Unheard ? "Unheard"
                                              : "WindowGone");
 }
+
+}  // namespace tovira::platform
+
+namespace tovira::platform::gtk::testing {
+namespace {
+
+constexpr const char* kPage = "<!doctype html><title>Page</title><body>app</body>";
 
 // Pages that subscribe as the app's pages do, on the fake or on WebKitGTK.
 class EventReceiptTest : public WebKitTest {
