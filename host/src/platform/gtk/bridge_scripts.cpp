@@ -10,8 +10,8 @@ namespace {
 // The page's own world, at document start, before any of the page's scripts: the web process
 // module has just defined __NATIVE__, post(text) -> Promise<JSON text>; this takes it out of
 // the page's reach and builds window.__TOVIRA_HOST__ on it. Host events arrive as
-//   {"event", "payload"} on the document's "tovira:host-event", cancelled when a listener took
-// them.
+//   {"event", "payload"} on the document's "tovira:host-event"; cancelling one tells the host
+// that a listener took it.
 constexpr std::string_view kPageWorldSource = R"JS((() => {
   const ORIGIN = __ORIGIN__;
   const post = window.__NATIVE__;

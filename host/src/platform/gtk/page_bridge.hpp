@@ -32,7 +32,8 @@ class PageBridge {
   bool deliver(WebKitWebView* view, const std::string& detail) const;
   // Hands one event to the page, then `done` gets whether a listener of the page took it, on
   // the main thread from a later iteration: false without a page of the app, or when no answer
-  // came (its web process gone). Not called once the main queue is closed.
+  // came (its web process gone). Without a page the answer goes through the main queue and is
+  // dropped once that has closed; WebKit's answer may still come after.
   void ask(WebKitWebView* view, const std::string& detail,
            std::function<void(bool heard)> done) const;
 
