@@ -24,6 +24,8 @@ export interface FakeHost {
   listeners: Map<string, Set<Listener>>;
   /** The desktop state behind the commands that have no scripted handler. */
   model: DesktopModel;
+  /** Holds the calls of `name` made from now on until the returned release, then answers them. */
+  hold(name: string): () => void;
 }
 
 /**
@@ -39,6 +41,7 @@ export function installFakeHost(
 ): FakeHost {
   const calls: FakeHost['calls'] = [];
   const listeners: FakeHost['listeners'] = new Map();
+  const held = new Map<string, Promise<void>>();
 
   const deliver = (event: string, payload: unknown) => {
     const message = hostEventMessage(event, payload);
@@ -78,6 +81,7 @@ export function installFakeHost(
   const invoke: ToviraHost['invoke'] = async (name, args = {}) => {
     calls.push({ name, args });
     try {
+      await held.get(name);
       return await answer(name, args);
     } catch (error) {
       throw rejectionText(error);
@@ -110,5 +114,13 @@ export function installFakeHost(
     model: desktop.model,
     callsOf: (name) => calls.filter((call) => call.name === name).map((call) => call.args),
     emit: deliver,
+    hold(name) {
+      let release!: () => void;
+      held.set(name, new Promise((resolve) => (release = resolve)));
+      return () => {
+        held.delete(name);
+        release();
+      };
+    },
   };
 }

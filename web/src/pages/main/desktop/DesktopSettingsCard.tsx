@@ -1,4 +1,4 @@
-import { type KeyboardEvent, useEffect, useId, useState } from 'react';
+import { type KeyboardEvent, useEffect, useId, useRef, useState } from 'react';
 import {
   getDesktopSettings,
   setDesktopAutostart,
@@ -8,6 +8,7 @@ import {
 import { isDesktopHost } from '../../../desktop/host';
 import type { DesktopSettings } from '../../../desktop/types';
 import { useTexts } from '../../../i18n/useTexts';
+import { useHandOverFocus } from '../../../ui/hand-over-focus';
 import { InfoIcon, StickyNoteIcon } from '../../../ui/icons';
 import { SHORTCUT_CHOICES, recordShortcut, shortcutLabel } from './accelerator';
 import { useStickyNoteCreator } from './sticky-note-creation';
@@ -23,6 +24,8 @@ function useDesktopSettings() {
   const [settings, setSettings] = useState<DesktopSettings | null>(null);
   const [loading, setLoading] = useState(true);
   const [busy, setBusy] = useState(false);
+  // Read by input handlers that may run before the render that shows busy.
+  const busyNow = useRef(false);
   const [settingsError, setSettingsError] = useState(false);
   const [autostartError, setAutostartError] = useState(false);
 
@@ -39,41 +42,54 @@ function useDesktopSettings() {
     };
   }, []);
 
-  const setAutostart = async (enabled: boolean) => {
-    if (settings?.autostartEnabled === enabled) return;
+  // One change at a time; input while one runs is ignored.
+  const exclusive = async (change: () => Promise<void>) => {
+    if (busyNow.current) return;
+    busyNow.current = true;
     setBusy(true);
-    setSettingsError(false);
-    setAutostartError(false);
     try {
-      setSettings(await setDesktopAutostart(enabled));
-    } catch {
-      setAutostartError(true);
+      await change();
     } finally {
+      busyNow.current = false;
       setBusy(false);
     }
   };
 
+  const setAutostart = async (enabled: boolean) => {
+    if (settings?.autostartEnabled === enabled) return;
+    await exclusive(async () => {
+      setSettingsError(false);
+      setAutostartError(false);
+      try {
+        setSettings(await setDesktopAutostart(enabled));
+      } catch {
+        setAutostartError(true);
+      }
+    });
+  };
+
   const setShortcut = async (accelerator: string | null) => {
     if (accelerator === (settings?.searchShortcut ?? null) && !hasIssue(settings)) return;
-    setBusy(true);
-    setSettingsError(false);
-    try {
-      setSettings(await setSearchShortcut(accelerator));
-    } catch {
-      setSettingsError(true);
-    } finally {
-      setBusy(false);
-    }
+    await exclusive(async () => {
+      setSettingsError(false);
+      try {
+        setSettings(await setSearchShortcut(accelerator));
+      } catch {
+        setSettingsError(true);
+      }
+    });
   };
 
   return { settings, loading, busy, settingsError, autostartError, setAutostart, setShortcut };
 }
 
 function ShortcutRecorder({
-  disabled,
+  loading,
+  busy,
   onRecorded,
 }: {
-  disabled: boolean;
+  loading: boolean;
+  busy: boolean;
   onRecorded(accelerator: string): void;
 }) {
   const { t } = useTexts();
@@ -94,8 +110,9 @@ function ShortcutRecorder({
       type="button"
       className={recording ? 'button small recording' : 'button small'}
       aria-pressed={recording}
-      disabled={disabled}
-      onClick={() => setRecording((value) => !value)}
+      disabled={loading}
+      aria-disabled={busy || undefined}
+      onClick={() => !busy && setRecording((value) => !value)}
       onKeyDown={listen}
       onBlur={() => setRecording(false)}
     >
@@ -114,6 +131,8 @@ function Card() {
   const { t } = useTexts();
   const ids = { autostart: useId(), shortcut: useId(), title: useId() };
   const card = useDesktopSettings();
+  const selector = useRef<HTMLSelectElement>(null);
+  const retryRef = useHandOverFocus(selector);
   const { createStickyNote, busy: creating } = useStickyNoteCreator();
   const { settings, loading, busy } = card;
   const shown = settings?.searchShortcut ?? DISABLED;
@@ -138,7 +157,8 @@ function Card() {
           role="switch"
           className="switch"
           checked={settings?.autostartEnabled ?? false}
-          disabled={loading || busy}
+          disabled={loading}
+          aria-disabled={busy || undefined}
           onChange={(event) => void card.setAutostart(event.target.checked)}
         />
       </div>
@@ -154,10 +174,12 @@ function Card() {
         </label>
         <div className="desktop-shortcut">
           <select
+            ref={selector}
             id={ids.shortcut}
             className="select"
             value={shown}
-            disabled={loading || busy}
+            disabled={loading}
+            aria-disabled={busy || undefined}
             onChange={(event) => choose(event.target.value)}
           >
             {SHORTCUT_CHOICES.map((choice) => (
@@ -172,16 +194,17 @@ function Card() {
             )}
             <option value={DISABLED}>{t('desktop.shortcutDisabled')}</option>
           </select>
-          <ShortcutRecorder disabled={loading || busy} onRecorded={choose} />
+          <ShortcutRecorder loading={loading} busy={busy} onRecorded={choose} />
         </div>
       </div>
       {hasIssue(settings) && (
         <div className="alert error" role="alert">
           <p>{t('desktop.shortcutUnavailable')}</p>
           <button
+            ref={retryRef}
             type="button"
             className="button small"
-            disabled={busy}
+            aria-disabled={busy || undefined}
             onClick={() => choose(shown)}
           >
             {t('common.retry')}

@@ -1,7 +1,8 @@
-import { useReducer } from 'react';
+import { useReducer, useRef } from 'react';
 import { rejectionText } from '../../../desktop/rejection';
 import { checkForUpdate, installUpdate } from '../../../desktop/updater';
 import { useTexts } from '../../../i18n/useTexts';
+import { useHandOverFocus } from '../../../ui/hand-over-focus';
 import { RefreshIcon } from '../../../ui/icons';
 import {
   type DownloadProgress,
@@ -41,8 +42,13 @@ export function UpdatePanel() {
   const { t } = useTexts();
   const [state, dispatch] = useReducer(updatePanelReducer, INITIAL_UPDATE_PANEL);
   const working = state.phase === 'checking' || state.phase === 'installing';
+  const checkButton = useRef<HTMLButtonElement>(null);
+  const installRef = useHandOverFocus(checkButton);
 
+  // The buttons stay enabled while working (a disabled button would lose keyboard focus);
+  // presses meanwhile are ignored.
   const check = async () => {
+    if (working) return;
     dispatch({ type: 'check' });
     try {
       dispatch({ type: 'checked', result: await checkForUpdate() });
@@ -52,6 +58,7 @@ export function UpdatePanel() {
   };
 
   const install = async () => {
+    if (working) return;
     dispatch({ type: 'install' });
     try {
       const installed = await installUpdate((progress) => dispatch({ type: 'progress', progress }));
@@ -70,12 +77,24 @@ export function UpdatePanel() {
       <h3 id="update-panel-title">{t('desktop.updateTitle')}</h3>
       <p className="small muted">{t('desktop.updateDescription')}</p>
       <div className="card-actions">
-        <button type="button" className="button" disabled={working} onClick={check}>
+        <button
+          ref={checkButton}
+          type="button"
+          className="button"
+          aria-disabled={working || undefined}
+          onClick={check}
+        >
           <RefreshIcon />
           {phase === 'checking' ? t('desktop.updateChecking') : t('desktop.updateCheck')}
         </button>
         {result?.available && (
-          <button type="button" className="button primary" disabled={working} onClick={install}>
+          <button
+            ref={installRef}
+            type="button"
+            className="button primary"
+            aria-disabled={working || undefined}
+            onClick={install}
+          >
             {phase === 'installing' ? t('desktop.updateInstalling') : t('desktop.updateInstall')}
           </button>
         )}

@@ -1,6 +1,7 @@
 import { act, fireEvent, screen, waitFor, within } from '@testing-library/react';
+import userEvent from '@testing-library/user-event';
 import { describe, expect, it, vi } from 'vitest';
-import { installFakeHost } from '../../../test/fake-host';
+import { type FakeHost, installFakeHost } from '../../../test/fake-host';
 import { SIGNED_IN, jsonResponse, renderMainPage } from '../../../test/render';
 
 vi.mock('../../../ui/window-location', () => ({
@@ -218,10 +219,13 @@ describe('update panel', () => {
     const bar = await screen.findByRole('progressbar');
     expect(bar).toHaveProperty('value', 25);
     expect(screen.getByText(/^1 MB de 4 MB \(25%\)$/)).toBeTruthy();
-    expect(screen.getByRole('button', { name: 'Baixando e instalando…' })).toHaveProperty(
-      'disabled',
-      true,
-    );
+    const installing = screen.getByRole('button', { name: 'Baixando e instalando…' });
+    expect(installing.getAttribute('aria-disabled')).toBe('true');
+    const checks = host.callsOf('plugin:updater|check').length;
+    fireEvent.click(installing);
+    fireEvent.click(screen.getByRole('button', { name: 'Verificar atualizações' }));
+    expect(host.callsOf('plugin:updater|download_and_install')).toHaveLength(1);
+    expect(host.callsOf('plugin:updater|check')).toHaveLength(checks);
 
     await act(async () => finish());
     const alert = await screen.findByText('Não foi possível verificar ou instalar a atualização.');
@@ -258,5 +262,127 @@ describe('update panel', () => {
     fireEvent.click(await screen.findByRole('button', { name: 'Verificar atualizações' }));
     expect(await screen.findByText(text)).toBeTruthy();
     expect(screen.queryByRole('button', { name: 'Baixar e instalar' })).toBeNull();
+  });
+});
+
+describe('keyboard focus on the desktop card', () => {
+  type User = ReturnType<typeof userEvent.setup>;
+  const region = async () =>
+    within(await screen.findByRole('region', { name: 'Aplicativo desktop' }));
+  const loaded = async () => {
+    const select = (await region()).getByRole('combobox', { name: 'Atalho da busca global' });
+    await waitFor(() => expect(select).toHaveProperty('disabled', false));
+    return select as HTMLSelectElement;
+  };
+  const unavailableAlert = async () =>
+    within((await screen.findByText(/Não foi possível registrar esse atalho/)).parentElement!);
+  const updateButton = (name: string) => screen.findByRole('button', { name });
+
+  // Each control is pressed by the keyboard user's means (real focus), its host call held.
+  // WebKitGTK moves focus to the page body from a control that becomes disabled: the control
+  // must stay enabled, say it is unavailable, and ignore input until the call is over.
+  it.each([
+    {
+      control: 'the start-at-login switch',
+      command: 'set_desktop_autostart',
+      find: async () => (await region()).getByRole('switch', { name: 'Iniciar com o sistema' }),
+      press: (user: User, control: HTMLElement) => user.click(control),
+    },
+    {
+      control: 'the shortcut selector',
+      command: 'set_search_shortcut',
+      find: loaded,
+      press: (user: User, control: HTMLElement) =>
+        user.selectOptions(control, 'CommandOrControl+Shift+K'),
+    },
+    {
+      control: 'the recorder',
+      command: 'set_search_shortcut',
+      find: async () => (await region()).getByRole('button', { name: 'Gravar atalho' }),
+      press: async (user: User, control: HTMLElement) => {
+        await user.click(control);
+        await user.keyboard('{Control>}{Alt>}j{/Alt}{/Control}');
+      },
+    },
+    {
+      control: 'the retry of an unavailable shortcut',
+      command: 'set_search_shortcut',
+      prepare: async (host: FakeHost) => {
+        // Refused again on retry, so that the button stays.
+        host.model.refusedShortcuts.add('CommandOrControl+Alt+Space');
+        host.model.refusedShortcuts.add('CommandOrControl+Shift+Space');
+        fireEvent.change(await loaded(), { target: { value: 'CommandOrControl+Alt+Space' } });
+      },
+      find: async () =>
+        (await unavailableAlert()).getByRole('button', { name: 'Tentar novamente' }),
+      press: (user: User, control: HTMLElement) => user.click(control),
+    },
+    {
+      control: 'the update check',
+      command: 'plugin:updater|check',
+      find: () => updateButton('Verificar atualizações'),
+      press: (user: User, control: HTMLElement) => user.click(control),
+    },
+    {
+      control: 'the install',
+      command: 'plugin:updater|download_and_install',
+      prepare: async () => {
+        fireEvent.click(await updateButton('Verificar atualizações'));
+      },
+      find: () => updateButton('Baixar e instalar'),
+      press: (user: User, control: HTMLElement) => user.click(control),
+    },
+  ])('$control keeps focus while its host call runs', async ({ command, prepare, find, press }) => {
+    const host = installFakeHost({
+      ...SIGNED_IN,
+      'plugin:updater|check': { version: '0.16.0', body: null },
+    });
+    api();
+    renderMainPage('/w/ws-1/account');
+    await loaded();
+    await prepare?.(host);
+    const control = await find();
+    await waitFor(() => expect(control).toHaveProperty('disabled', false));
+    const user = userEvent.setup();
+    const release = host.hold(command);
+    const sent = host.callsOf(command).length;
+
+    await press(user, control);
+    await waitFor(() => expect(host.callsOf(command)).toHaveLength(sent + 1));
+    expect(document.activeElement).toBe(control);
+    expect(control.matches(':disabled')).toBe(false);
+    expect(control.getAttribute('aria-disabled')).toBe('true');
+    await user.click(control);
+    expect(host.callsOf(command)).toHaveLength(sent + 1);
+
+    release();
+    await waitFor(() => expect(control.getAttribute('aria-disabled')).toBeNull());
+    expect(document.activeElement).toBe(control);
+  });
+
+  it('puts focus on the shortcut selector when a retry that worked takes its button away', async () => {
+    const host = installFakeHost(SIGNED_IN);
+    host.model.refusedShortcuts.add('CommandOrControl+Alt+Space');
+    api();
+    renderMainPage('/w/ws-1/account');
+    const select = await loaded();
+    fireEvent.change(select, { target: { value: 'CommandOrControl+Alt+Space' } });
+    const retry = (await unavailableAlert()).getByRole('button', { name: 'Tentar novamente' });
+    host.model.refusedShortcuts.clear();
+    await userEvent.click(retry);
+    await waitFor(() => expect(retry.isConnected).toBe(false));
+    expect(document.activeElement).toBe(select);
+  });
+
+  it('puts focus on the check when the install finds the update withdrawn', async () => {
+    const answers = [{ version: '0.16.0', body: null }, null];
+    installFakeHost({ ...SIGNED_IN, 'plugin:updater|check': () => answers.shift() ?? null });
+    api();
+    renderMainPage('/w/ws-1/account');
+    const check = await updateButton('Verificar atualizações');
+    fireEvent.click(check);
+    await userEvent.click(await updateButton('Baixar e instalar'));
+    expect(await screen.findByText('Você já está na versão mais recente.')).toBeTruthy();
+    expect(document.activeElement).toBe(check);
   });
 });
