@@ -106,9 +106,11 @@ export function UpdatePanel() {
         {result?.available && (
           <p className="small">{t('desktop.updateAvailable', { version: result.version })}</p>
         )}
-        {phase === 'installing' && state.progress && <Progress progress={state.progress} />}
         {phase === 'done' && <p className="small">{t('desktop.updateInstalled')}</p>}
       </div>
+      {/* Outside the live region: the host reports every few kilobytes, and each report
+          would be read out. The bar gives its value when asked. */}
+      {phase === 'installing' && state.progress && <Progress progress={state.progress} />}
       {state.error !== null && (
         <div className="alert error" role="alert">
           <p>{t('desktop.updateError')}</p>

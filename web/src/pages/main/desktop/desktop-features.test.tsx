@@ -233,6 +233,34 @@ describe('update panel', () => {
     expect(screen.queryByRole('progressbar')).toBeNull();
   });
 
+  it('announces the state, not every chunk of the download', async () => {
+    let finish!: () => void;
+    const host = installFakeHost({
+      ...SIGNED_IN,
+      'plugin:updater|check': { version: '0.16.0', body: null },
+      'plugin:updater|download_and_install': () =>
+        new Promise<null>((resolve) => {
+          host.emit('updater:progress', { event: 'Started', data: { contentLength: 20 * 65536 } });
+          finish = () => resolve(null);
+        }),
+    });
+    api();
+    renderMainPage('/w/ws-1/account');
+    fireEvent.click(await screen.findByRole('button', { name: 'Verificar atualizações' }));
+    const live = (await screen.findByText('Atualização 0.16.0 disponível.')).closest('[aria-live]');
+    fireEvent.click(screen.getByRole('button', { name: 'Baixar e instalar' }));
+    const bar = await screen.findByRole('progressbar');
+    const announced = new Set<string>();
+    for (let chunk = 1; chunk <= 20; chunk += 1) {
+      act(() => host.emit('updater:progress', { event: 'Progress', data: { chunkLength: 65536 } }));
+      announced.add(live?.textContent ?? '');
+    }
+    expect(bar.getAttribute('aria-valuetext')).toBe('1,3 MB de 1,3 MB (100%)');
+    expect(bar.closest('[aria-live]')).toBeNull();
+    expect([...announced]).toEqual(['Atualização 0.16.0 disponível.']);
+    await act(async () => finish());
+  });
+
   it('says the program is up to date when the update was withdrawn before the install', async () => {
     const answers = [{ version: '0.16.0', body: null }, null];
     const host = installFakeHost({
