@@ -20,20 +20,34 @@ const DISABLED = 'disabled';
 const hasIssue = (settings: DesktopSettings | null) =>
   settings !== null && settings.shortcutIssue !== null && settings.shortcutIssue !== false;
 
+interface Choice {
+  accelerator: string | null;
+}
+
 function useDesktopSettings() {
   const [settings, setSettings] = useState<DesktopSettings | null>(null);
   const [loading, setLoading] = useState(true);
   const [busy, setBusy] = useState(false);
-  // Read by input handlers that may run before the render that shows busy.
-  const busyNow = useRef(false);
   const [settingsError, setSettingsError] = useState(false);
   const [autostartError, setAutostartError] = useState(false);
+  // The shortcut chosen while a change runs, shown at once and sent when that change ends.
+  const [chosen, setChosen] = useState<Choice | null>(null);
+  // Read by handlers that run before the next render: the host's latest answer, whether a
+  // change runs, and the latest choice not yet sent.
+  const latest = useRef<DesktopSettings | null>(null);
+  const busyNow = useRef(false);
+  const waiting = useRef<Choice | null>(null);
+
+  const take = (answer: DesktopSettings | null) => {
+    latest.current = answer;
+    setSettings(answer);
+  };
 
   useEffect(() => {
     let mounted = true;
     getDesktopSettings()
       .then(
-        (answer) => mounted && setSettings(answer),
+        (answer) => mounted && take(answer),
         () => mounted && setSettingsError(true),
       )
       .finally(() => mounted && setLoading(false));
@@ -42,26 +56,45 @@ function useDesktopSettings() {
     };
   }, []);
 
-  // One change at a time; input while one runs is ignored.
+  const unchanged = (accelerator: string | null) =>
+    accelerator === (latest.current?.searchShortcut ?? null) && !hasIssue(latest.current);
+
+  const sendShortcut = async (accelerator: string | null) => {
+    if (unchanged(accelerator)) return;
+    setSettingsError(false);
+    try {
+      take(await setSearchShortcut(accelerator));
+    } catch {
+      setSettingsError(true);
+    }
+  };
+
+  // One change at a time. A shortcut chosen meanwhile goes once it ends, the latest only:
+  // the arrow keys on a closed selector choose every option they pass.
   const exclusive = async (change: () => Promise<void>) => {
-    if (busyNow.current) return;
     busyNow.current = true;
     setBusy(true);
     try {
       await change();
+      for (let next = waiting.current; next; next = waiting.current) {
+        waiting.current = null;
+        await sendShortcut(next.accelerator);
+      }
     } finally {
       busyNow.current = false;
       setBusy(false);
+      setChosen(null);
     }
   };
 
+  // Ignored while a change runs.
   const setAutostart = async (enabled: boolean) => {
-    if (settings?.autostartEnabled === enabled) return;
+    if (busyNow.current || latest.current?.autostartEnabled === enabled) return;
     await exclusive(async () => {
       setSettingsError(false);
       setAutostartError(false);
       try {
-        setSettings(await setDesktopAutostart(enabled));
+        take(await setDesktopAutostart(enabled));
       } catch {
         setAutostartError(true);
       }
@@ -69,27 +102,34 @@ function useDesktopSettings() {
   };
 
   const setShortcut = async (accelerator: string | null) => {
-    if (accelerator === (settings?.searchShortcut ?? null) && !hasIssue(settings)) return;
-    await exclusive(async () => {
-      setSettingsError(false);
-      try {
-        setSettings(await setSearchShortcut(accelerator));
-      } catch {
-        setSettingsError(true);
-      }
-    });
+    if (busyNow.current) {
+      waiting.current = { accelerator };
+      setChosen({ accelerator });
+      return;
+    }
+    if (unchanged(accelerator)) return;
+    setChosen({ accelerator });
+    await exclusive(() => sendShortcut(accelerator));
   };
 
-  return { settings, loading, busy, settingsError, autostartError, setAutostart, setShortcut };
+  const shortcut = chosen ? chosen.accelerator : (settings?.searchShortcut ?? null);
+  return {
+    settings,
+    shortcut,
+    loading,
+    busy,
+    settingsError,
+    autostartError,
+    setAutostart,
+    setShortcut,
+  };
 }
 
 function ShortcutRecorder({
-  loading,
-  busy,
+  disabled,
   onRecorded,
 }: {
-  loading: boolean;
-  busy: boolean;
+  disabled: boolean;
   onRecorded(accelerator: string): void;
 }) {
   const { t } = useTexts();
@@ -110,9 +150,8 @@ function ShortcutRecorder({
       type="button"
       className={recording ? 'button small recording' : 'button small'}
       aria-pressed={recording}
-      disabled={loading}
-      aria-disabled={busy || undefined}
-      onClick={() => !busy && setRecording((value) => !value)}
+      disabled={disabled}
+      onClick={() => setRecording((value) => !value)}
       onKeyDown={listen}
       onBlur={() => setRecording(false)}
     >
@@ -135,7 +174,7 @@ function Card() {
   const retryRef = useHandOverFocus(selector);
   const { createStickyNote, busy: creating } = useStickyNoteCreator();
   const { settings, loading, busy } = card;
-  const shown = settings?.searchShortcut ?? DISABLED;
+  const shown = card.shortcut ?? DISABLED;
   const custom = shown !== DISABLED && !SHORTCUT_CHOICES.some((c) => c.value === shown);
   const choose = (value: string) => void card.setShortcut(value === DISABLED ? null : value);
 
@@ -179,7 +218,6 @@ function Card() {
             className="select"
             value={shown}
             disabled={loading}
-            aria-disabled={busy || undefined}
             onChange={(event) => choose(event.target.value)}
           >
             {SHORTCUT_CHOICES.map((choice) => (
@@ -194,7 +232,7 @@ function Card() {
             )}
             <option value={DISABLED}>{t('desktop.shortcutDisabled')}</option>
           </select>
-          <ShortcutRecorder loading={loading} busy={busy} onRecorded={choose} />
+          <ShortcutRecorder disabled={loading} onRecorded={choose} />
         </div>
       </div>
       {hasIssue(settings) && (
@@ -205,7 +243,7 @@ function Card() {
             type="button"
             className="button small"
             aria-disabled={busy || undefined}
-            onClick={() => choose(shown)}
+            onClick={() => !busy && choose(shown)}
           >
             {t('common.retry')}
           </button>

@@ -317,22 +317,6 @@ describe('keyboard focus on the desktop card', () => {
       press: (user: User, control: HTMLElement) => user.click(control),
     },
     {
-      control: 'the shortcut selector',
-      command: 'set_search_shortcut',
-      find: loaded,
-      press: (user: User, control: HTMLElement) =>
-        user.selectOptions(control, 'CommandOrControl+Shift+K'),
-    },
-    {
-      control: 'the recorder',
-      command: 'set_search_shortcut',
-      find: async () => (await region()).getByRole('button', { name: 'Gravar atalho' }),
-      press: async (user: User, control: HTMLElement) => {
-        await user.click(control);
-        await user.keyboard('{Control>}{Alt>}j{/Alt}{/Control}');
-      },
-    },
-    {
       control: 'the retry of an unavailable shortcut',
       command: 'set_search_shortcut',
       prepare: async (host: FakeHost) => {
@@ -386,6 +370,52 @@ describe('keyboard focus on the desktop card', () => {
     release();
     await waitFor(() => expect(control.getAttribute('aria-disabled')).toBeNull());
     expect(document.activeElement).toBe(control);
+  });
+
+  // The arrow keys on a closed selector choose each option they pass (WebKitGTK fires change
+  // for each): only the latest choice may reach the host, which registers each one it gets.
+  it.each([
+    { picks: ['K', 'Alt', 'off'], sent: ['K', 'off'] },
+    { picks: ['K', 'Alt', 'K'], sent: ['K'] },
+    { picks: ['K', 'Shift'], sent: ['K', 'Shift'] },
+    { picks: ['K', 'recorded Ctrl+Alt+J'], sent: ['K', 'recorded Ctrl+Alt+J'] },
+  ])('choosing $picks in quick succession sends $sent', async ({ picks, sent }) => {
+    const accelerators: Record<string, string | null> = {
+      Shift: 'CommandOrControl+Shift+Space',
+      K: 'CommandOrControl+Shift+K',
+      Alt: 'CommandOrControl+Alt+Space',
+      off: null,
+      'recorded Ctrl+Alt+J': 'CommandOrControl+Alt+J',
+    };
+    const host = installFakeHost(SIGNED_IN);
+    api();
+    renderMainPage('/w/ws-1/account');
+    const select = await loaded();
+    const toggle = (await region()).getByRole('switch', { name: 'Iniciar com o sistema' });
+    const user = userEvent.setup();
+    const release = host.hold('set_search_shortcut');
+    for (const pick of picks) {
+      if (pick.startsWith('recorded')) {
+        await user.click((await region()).getByRole('button', { name: 'Gravar atalho' }));
+        await user.keyboard('{Control>}{Alt>}j{/Alt}{/Control}');
+        continue;
+      }
+      await user.selectOptions(select, accelerators[pick] ?? 'disabled');
+      // Usable while the first choice is with the host, and showing the latest.
+      expect(document.activeElement).toBe(select);
+      expect(select.matches(':disabled')).toBe(false);
+      expect(select.value).toBe(accelerators[pick] ?? 'disabled');
+    }
+    await waitFor(() => expect(host.callsOf('set_search_shortcut')).toHaveLength(1));
+
+    release();
+    await waitFor(() => expect(toggle.getAttribute('aria-disabled')).toBeNull());
+    const latest = accelerators[sent.at(-1)!];
+    expect(host.callsOf('set_search_shortcut')).toEqual(
+      sent.map((name) => ({ accelerator: accelerators[name] })),
+    );
+    expect(host.model.shortcut).toBe(latest);
+    expect(select.value).toBe(latest ?? 'disabled');
   });
 
   it('puts focus on the shortcut selector when a retry that worked takes its button away', async () => {
