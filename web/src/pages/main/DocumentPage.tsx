@@ -14,7 +14,8 @@ function PageBody({ workspaceId, documentId }: { workspaceId: string; documentId
     [content.data],
   );
   if (content.isPending) return <InlineLoading message={t('common.loading')} />;
-  if (content.isError) {
+  // Only a first read that failed: one read again keeps what is shown.
+  if (content.isLoadingError) {
     return <ErrorState error={content.error} onRetry={() => void content.refetch()} />;
   }
   return <div className="page-content" dangerouslySetInnerHTML={{ __html: html }} />;
@@ -48,10 +49,12 @@ export default function DocumentPage() {
   const { documents, checking } = useDocumentsWith(workspaceId, documentId);
 
   if (documents.isPending || checking) return <InlineLoading message={t('common.loading')} />;
-  if (documents.isError) {
+  const document = documents.data?.find((candidate) => candidate.id === documentId);
+  // A list read again that failed keeps the document shown; without it, the failure is the
+  // answer, not that the document does not exist.
+  if (documents.isError && !document) {
     return <ErrorState error={documents.error} onRetry={() => void documents.refetch()} />;
   }
-  const document = documents.data.find((candidate) => candidate.id === documentId);
   if (!document || document.deletedAt) {
     return (
       <p role="alert">{tr('Este documento não existe, foi excluído ou você não tem acesso.')}</p>

@@ -38,7 +38,8 @@ export function DocumentTree({ workspaceId }: { workspaceId: string }) {
 
   let body;
   if (documents.isPending) body = <InlineLoading message={t('common.loading')} />;
-  else if (documents.isError)
+  // Only a first read that failed: one read again keeps the tree.
+  else if (documents.isLoadingError)
     body = <ErrorState error={documents.error} onRetry={() => void documents.refetch()} />;
   else if (tree.length === 0) body = <p className="muted">{tr('Nenhum documento ainda.')}</p>;
   else body = <Branch nodes={tree} workspaceId={workspaceId} />;

@@ -10,7 +10,9 @@ import { workspacePath } from './paths';
 export function HomePage() {
   const { tr } = useTexts();
   const workspaces = useWorkspaces();
-  if (!workspaces.isSuccess) return <QueryFallback query={workspaces} />;
+  // A list read again that failed keeps what it said.
+  if (workspaces.isPending || workspaces.isLoadingError)
+    return <QueryFallback query={workspaces} />;
   const target = effectiveWorkspace(workspaces.data, readLastWorkspace());
   if (target) return <Navigate to={workspacePath(target.id)} replace />;
   return (

@@ -1,4 +1,5 @@
-import { fireEvent, screen, waitFor } from '@testing-library/react';
+import type { QueryClient } from '@tanstack/react-query';
+import { act, fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
 import { installFakeHost } from '../../test/fake-host';
 import { SIGNED_IN, jsonResponse, renderMainPage } from '../../test/render';
@@ -129,6 +130,68 @@ describe('authenticated shell', () => {
     const alert = await screen.findByRole('alert');
     expect(alert.textContent).toContain('A API respondeu em um formato inesperado (espaços)');
     expect(screen.getByRole('button', { name: 'Tentar novamente' })).toBeTruthy();
+  });
+});
+
+describe('a background read that fails', () => {
+  // Lists read again after a change elsewhere (a sticky note from the tray, a hand-off):
+  // a failure must not take away what is already shown.
+  function failingApi(routes: Record<string, unknown>) {
+    const state = { failing: false };
+    vi.mocked(fetch).mockImplementation(async (url) => {
+      const path = new URL(String(url)).pathname.replace(/^\/api/, '');
+      if (state.failing) return jsonResponse(500, { error: { code: 'INTERNAL' } });
+      return path in routes
+        ? jsonResponse(200, routes[path])
+        : jsonResponse(404, { error: { code: 'NOT_FOUND' } });
+    });
+    return state;
+  }
+  const failEverything = async (client: QueryClient, state: { failing: boolean }) => {
+    state.failing = true;
+    await act(() => client.refetchQueries());
+    await waitFor(() =>
+      expect(
+        client
+          .getQueryCache()
+          .getAll()
+          .map((query) => query.state.status),
+      ).not.toContain('success'),
+    );
+  };
+
+  it('keeps the open page and the sidebar', async () => {
+    installFakeHost(SIGNED_IN);
+    const state = failingApi({
+      '/workspaces': WORKSPACES,
+      '/workspaces/ws-1/documents': DOCUMENTS,
+      '/workspaces/ws-1/documents/doc-1/page-content': CONTENT,
+    });
+    const { client, router } = renderMainPage('/w/ws-1/d/doc-1');
+    await screen.findByText('mundo');
+    await failEverything(client, state);
+
+    expect(screen.getByRole('heading', { level: 1, name: 'Plano' })).toBeTruthy();
+    expect(screen.getByText('mundo')).toBeTruthy();
+    expect(screen.getByRole('navigation', { name: 'Documentos' }).textContent).toContain('Plano');
+    expect(screen.getByRole('combobox', { name: 'Espaço' })).toBeTruthy();
+    expect(screen.queryByText('Ocorreu um erro interno. Tente novamente em instantes.')).toBeNull();
+
+    // A document the list lacks cannot be said not to exist while the list cannot be read.
+    await act(() => router.navigate('/w/ws-1/d/doc-new'));
+    const alert = within(await screen.findByRole('main')).getByRole('alert');
+    expect(alert.textContent).toContain('Ocorreu um erro interno. Tente novamente em instantes.');
+    expect(screen.getByRole('navigation', { name: 'Documentos' }).textContent).toContain('Plano');
+  });
+
+  it('keeps the home page of a user without workspaces', async () => {
+    installFakeHost(SIGNED_IN);
+    const state = failingApi({ '/workspaces': { workspaces: [] } });
+    const { client } = renderMainPage('/');
+    await screen.findByRole('heading', { name: 'Nenhum espaço por aqui' });
+    await failEverything(client, state);
+    expect(screen.getByRole('heading', { name: 'Nenhum espaço por aqui' })).toBeTruthy();
+    expect(screen.queryByRole('alert')).toBeNull();
   });
 });
 

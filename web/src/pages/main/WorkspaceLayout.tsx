@@ -58,8 +58,11 @@ export function WorkspaceLayout() {
     if (workspaceId) rememberLastWorkspace(workspaceId);
   }, [workspaceId]);
 
-  if (!workspaces.isSuccess) return <QueryFallback query={workspaces} />;
+  // A list read again that failed keeps the workspace shown.
+  if (workspaces.isPending || workspaces.isLoadingError)
+    return <QueryFallback query={workspaces} />;
   const workspace = workspaces.data.find((candidate) => candidate.id === workspaceId);
+  if (!workspace && workspaces.isError) return <QueryFallback query={workspaces} />;
   if (!workspace) {
     return (
       <main className="centered">
