@@ -91,6 +91,28 @@ describe('AuthProvider in the host', () => {
     await waitFor(() => expect(state()).toBe('none|false|'));
   });
 
+  it("an expiry during the user's own sign-out is not reported as one", async () => {
+    const host = installFakeHost(SIGNED_IN);
+    const signedIn = renderWithProviders(<Probe />);
+    await waitFor(() => expect(state()).toBe('user-ana|true|'));
+    const release = host.hold('desktop_auth_logout');
+    let signingOut!: Promise<void>;
+    act(() => void (signingOut = auth.logout()));
+    // A request made meanwhile finds the session going: 401, no new token, 401 again.
+    act(() => void window.dispatchEvent(new Event(SESSION_EXPIRED_EVENT)));
+    release();
+    await act(() => signingOut);
+    expect(host.callsOf('desktop_auth_logout')).toHaveLength(1);
+    expect(assignWindowLocation).toHaveBeenCalledExactlyOnceWith('/login');
+    expect(state()).toBe('none|false|');
+    signedIn.unmount();
+
+    // The login page it goes to gives no reason.
+    installFakeHost({ desktop_auth_session: null });
+    renderWithProviders(<Probe />);
+    await waitFor(() => expect(state()).toBe('none|false|'));
+  });
+
   it("logout removes the user's drafts, signs out once and goes to /login", async () => {
     const host = installFakeHost(SIGNED_IN);
     localStorage.setItem('tovira:poc:page:user-ana:doc-1', '{}');

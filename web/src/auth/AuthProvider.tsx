@@ -84,6 +84,9 @@ export function AuthProvider({ children }: { children: ReactNode }) {
 
   useEffect(() => {
     const expire = () => {
+      // The user's own sign-out, under way, ends the session itself: a request that meets it
+      // is no news, and must neither say the session expired nor sign out a second time.
+      if (signingOut.current) return;
       try {
         closeCollaborationConnections();
       } catch {
