@@ -1,11 +1,14 @@
-import { act, screen, waitFor } from '@testing-library/react';
+import { act, render, screen, waitFor } from '@testing-library/react';
+import { StrictMode } from 'react';
 import { describe, expect, it, vi } from 'vitest';
 import { SESSION_EXPIRED_EVENT } from '../api/client';
 import { installFakeHost } from '../test/fake-host';
-import { SIGNED_IN, renderWithProviders } from '../test/render';
+import { RootProviders } from '../entries/RootProviders';
+import { SIGNED_IN, renderWithProviders, testQueryClient } from '../test/render';
 import { assignWindowLocation } from '../ui/window-location';
 import { type AuthState, useAuth } from './auth-context';
 import { getAuthHeaders } from './auth-headers';
+import { rememberSessionExpired } from './expired-notice';
 import * as signOutHooks from './sign-out-hooks';
 import { registerCollaborationConnection, registerImageLoad } from './sign-out-hooks';
 
@@ -111,6 +114,19 @@ describe('AuthProvider in the host', () => {
     installFakeHost({ desktop_auth_session: null });
     renderWithProviders(<Probe />);
     await waitFor(() => expect(state()).toBe('none|false|'));
+  });
+
+  it('says why under StrictMode too, where the first session question is discarded', async () => {
+    rememberSessionExpired();
+    installFakeHost({ desktop_auth_session: null });
+    render(
+      <StrictMode>
+        <RootProviders client={testQueryClient()}>
+          <Probe />
+        </RootProviders>
+      </StrictMode>,
+    );
+    await waitFor(() => expect(state()).toBe('none|false|Sua sessão expirou. Entre novamente.'));
   });
 
   it("logout removes the user's drafts, signs out once and goes to /login", async () => {

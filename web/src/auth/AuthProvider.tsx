@@ -32,9 +32,10 @@ function useHostSession() {
     let mounted = true;
     desktopAuthSession().then(
       (view) => {
+        // Asking forgets the reason: a discarded run (StrictMode mounts twice) must leave it.
+        if (!mounted) return;
         const user = userFromSession(view);
         const expired = takeSessionExpired();
-        if (!mounted) return;
         setSession({
           isLoading: false,
           user,
