@@ -127,9 +127,11 @@ function useDesktopSettings() {
 
 function ShortcutRecorder({
   disabled,
+  describedBy,
   onRecorded,
 }: {
   disabled: boolean;
+  describedBy: string;
   onRecorded(accelerator: string): void;
 }) {
   const { t } = useTexts();
@@ -150,6 +152,7 @@ function ShortcutRecorder({
       type="button"
       className={recording ? 'button small recording' : 'button small'}
       aria-pressed={recording}
+      aria-describedby={describedBy}
       disabled={disabled}
       onClick={() => setRecording((value) => !value)}
       onKeyDown={listen}
@@ -168,7 +171,13 @@ export function DesktopSettingsCard() {
 
 function Card() {
   const { t } = useTexts();
-  const ids = { autostart: useId(), shortcut: useId(), title: useId() };
+  const ids = {
+    autostart: useId(),
+    autostartDescription: useId(),
+    shortcut: useId(),
+    shortcutHint: useId(),
+    title: useId(),
+  };
   const card = useDesktopSettings();
   const selector = useRef<HTMLSelectElement>(null);
   const retryRef = useHandOverFocus(selector);
@@ -188,13 +197,16 @@ function Card() {
           <label htmlFor={ids.autostart} className="desktop-row-title">
             {t('desktop.autostartTitle')}
           </label>
-          <p className="small muted">{t('desktop.autostartDescription')}</p>
+          <p id={ids.autostartDescription} className="small muted">
+            {t('desktop.autostartDescription')}
+          </p>
         </div>
         <input
           id={ids.autostart}
           type="checkbox"
           role="switch"
           className="switch"
+          aria-describedby={ids.autostartDescription}
           checked={settings?.autostartEnabled ?? false}
           disabled={loading}
           aria-disabled={busy || undefined}
@@ -216,6 +228,7 @@ function Card() {
             ref={selector}
             id={ids.shortcut}
             className="select"
+            aria-describedby={ids.shortcutHint}
             value={shown}
             disabled={loading}
             onChange={(event) => choose(event.target.value)}
@@ -232,7 +245,7 @@ function Card() {
             )}
             <option value={DISABLED}>{t('desktop.shortcutDisabled')}</option>
           </select>
-          <ShortcutRecorder disabled={loading} onRecorded={choose} />
+          <ShortcutRecorder disabled={loading} describedBy={ids.shortcutHint} onRecorded={choose} />
         </div>
       </div>
       {hasIssue(settings) && (
@@ -257,7 +270,11 @@ function Card() {
 
       <ul className="desktop-hints">
         {(['desktop.shortcutHint', 'desktop.backgroundHint'] as const).map((key) => (
-          <li key={key} className="small muted">
+          <li
+            key={key}
+            id={key === 'desktop.shortcutHint' ? ids.shortcutHint : undefined}
+            className="small muted"
+          >
             <InfoIcon />
             {t(key)}
           </li>

@@ -183,6 +183,29 @@ describe('desktop settings card', () => {
     expect(host.callsOf('set_desktop_autostart')).toEqual([{ enabled: true }]);
   });
 
+  it.each([
+    {
+      role: 'switch',
+      name: 'Iniciar com o sistema',
+      description: 'Abre o Tovira na bandeja ao entrar no sistema, pronto para a busca global.',
+    },
+    {
+      role: 'combobox',
+      name: 'Atalho da busca global',
+      description: 'A mudança vale imediatamente neste computador.',
+    },
+    {
+      role: 'button',
+      name: 'Gravar atalho',
+      description: 'A mudança vale imediatamente neste computador.',
+    },
+  ])('reads out what the $name control does', async ({ role, name, description }) => {
+    installFakeHost(SIGNED_IN);
+    api();
+    renderMainPage('/w/ws-1/account');
+    expect((await card()).getByRole(role, { name, description })).toBeTruthy();
+  });
+
   it('is not there outside the desktop host', async () => {
     installFakeHost(SIGNED_IN);
     api();
