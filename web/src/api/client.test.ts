@@ -1,5 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { registerAuthHeaderProvider } from '../auth/auth-headers';
+import { desktopHeaderProvider } from '../auth/desktop-header-provider';
+import { installFakeHost } from '../test/fake-host';
 import {
   SESSION_EXPIRED_EVENT,
   apiDownload,
@@ -123,6 +125,48 @@ describe('authenticated request and 401', () => {
     fetchMock.mockResolvedValueOnce(json(401, {})).mockResolvedValueOnce(json(401, {}));
     await expect(apiDownload('/account/export/archive')).rejects.toMatchObject({ status: 401 });
     expect(expired).toBe(0);
+    remove();
+  });
+});
+
+describe('concurrent requests meeting 401', () => {
+  // Each refresh the host is asked for rotates the session's refresh token, one after another.
+  it.each([
+    { refresh: 'gives a token', answer: 'fresh', outcome: 'ok' },
+    { refresh: 'fails', answer: new Error('provider unreachable'), outcome: 'NETWORK' },
+  ])('share one refresh that $refresh; a later 401 starts another', async ({ answer, outcome }) => {
+    let token = 'stale';
+    const host = installFakeHost({
+      desktop_auth_access_token: () => token,
+      desktop_auth_refresh: () => {
+        if (answer instanceof Error) throw answer;
+        token = answer;
+        return token;
+      },
+    });
+    const remove = registerAuthHeaderProvider(desktopHeaderProvider);
+    fetchMock.mockImplementation(async (_url, init: RequestInit) =>
+      (init.headers as Record<string, string>).Authorization === 'Bearer stale'
+        ? json(401, {})
+        : json(200, { ok: true }),
+    );
+    const settle = (path: string) =>
+      apiRequest(path).then(
+        () => 'ok',
+        (error: ApiRequestError) => error.code,
+      );
+
+    const release = host.hold('desktop_auth_refresh');
+    const outcomes = Promise.all(['/a', '/b', '/c'].map(settle));
+    await vi.waitFor(() => expect(fetchMock).toHaveBeenCalledTimes(3));
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    release();
+    expect(await outcomes).toEqual([outcome, outcome, outcome]);
+    expect(host.callsOf('desktop_auth_refresh')).toHaveLength(1);
+
+    token = 'stale';
+    expect(await settle('/d')).toBe(outcome);
+    expect(host.callsOf('desktop_auth_refresh')).toHaveLength(2);
     remove();
   });
 });

@@ -19,6 +19,22 @@ export async function getAuthHeaders(): Promise<AuthHeaders> {
   return registered ? registered.getHeaders() : {};
 }
 
-export async function refreshAuthHeaders(): Promise<AuthHeaders | null> {
-  return registered ? registered.refresh() : null;
+let refreshing: { provider: AuthHeaderProvider; headers: Promise<AuthHeaders | null> } | null =
+  null;
+
+/**
+ * Requests that meet a 401 together share one refresh: each refresh of the host's session
+ * rotates its refresh token, one after another. Once it has settled, the next 401 starts anew.
+ */
+export function refreshAuthHeaders(): Promise<AuthHeaders | null> {
+  const provider = registered;
+  if (!provider) return Promise.resolve(null);
+  if (refreshing?.provider === provider) return refreshing.headers;
+  const entry = { provider, headers: Promise.resolve().then(() => provider.refresh()) };
+  refreshing = entry;
+  const settled = () => {
+    if (refreshing === entry) refreshing = null;
+  };
+  entry.headers.then(settled, settled);
+  return entry.headers;
 }
