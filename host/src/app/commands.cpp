@@ -125,7 +125,8 @@ AsyncBody async_body(AppContext& app, std::string_view name) {
   if (name == "sync_desktop_locale")
     return [&app](CommandCall call) -> asio::awaitable<Result<Json>> {
       desktop::sync_desktop_locale(*app.desktop_state, *app.backend.framework,
-                                   *app.backend.settings, call.args["locale"].get<std::string>());
+                                   *app.backend.settings, call.args["locale"].get<std::string>(),
+                                   call.arrival);
       co_return Json(nullptr);
     };
   return

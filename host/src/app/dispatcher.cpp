@@ -8,7 +8,7 @@ namespace {
 
 // A coroutine with its inputs as parameters: they live in its frame (lambda captures would not).
 asio::awaitable<void> run_async(const Command& command, platform::Invocation invocation,
-                                platform::Reply reply) {
+                                platform::Reply reply, std::uint64_t arrival) {
   auto args = decode_args(command.name, command.args, invocation.args);
   if (!args) {
     reply(fail(args.error()));
@@ -16,7 +16,7 @@ asio::awaitable<void> run_async(const Command& command, platform::Invocation inv
   }
   Result<Json> result = fail("internal error");
   try {
-    CommandCall call{std::move(invocation.window_label), std::move(*args)};
+    CommandCall call{std::move(invocation.window_label), std::move(*args), arrival};
     result = co_await command.async(std::move(call));
   } catch (const std::exception& e) {
     result = fail(std::string("internal error: ") + e.what());
@@ -36,6 +36,7 @@ const Command* Dispatcher::find(std::string_view name) const {
 }
 
 void Dispatcher::dispatch(platform::Invocation invocation, platform::Reply reply) const {
+  const std::uint64_t arrival = ++arrivals_;
   const Command* command = find(invocation.name);
   if (!command) {
     reply(fail("Command " + invocation.name + " not found"));
@@ -44,12 +45,13 @@ void Dispatcher::dispatch(platform::Invocation invocation, platform::Reply reply
   if (command->thread == CommandThread::Main) {
     auto args = decode_args(command->name, command->args, invocation.args);
     if (!args) return reply(fail(args.error()));
-    reply(command->main(CommandCall{std::move(invocation.window_label), std::move(*args)}));
+    reply(
+        command->main(CommandCall{std::move(invocation.window_label), std::move(*args), arrival}));
     return;
   }
   // The reply travels into the task; `closing` answers when the task was never started.
   auto closing = reply;
-  if (!runtime_.spawn(run_async(*command, std::move(invocation), std::move(reply))))
+  if (!runtime_.spawn(run_async(*command, std::move(invocation), std::move(reply), arrival)))
     closing(fail(std::string(kClosing)));
 }
 

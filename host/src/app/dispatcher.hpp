@@ -1,6 +1,8 @@
 #pragma once
 
 #include <asio/awaitable.hpp>
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -19,6 +21,9 @@ inline constexpr std::string_view kClosing = "O Tovira Desktop está sendo encer
 struct CommandCall {
   std::string window_label;
   Json args;
+  // Numbers the calls in the order the dispatcher received them (later calls get larger
+  // ones): tasks on the run time may start in another order.
+  std::uint64_t arrival = 0;
 };
 
 using MainBody = std::function<Result<Json>(const CommandCall&)>;
@@ -44,6 +49,7 @@ class Dispatcher {
  private:
   support::Runtime& runtime_;
   std::vector<Command> commands_;
+  mutable std::atomic<std::uint64_t> arrivals_{0};
 };
 
 }  // namespace tovira::app

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -62,6 +63,9 @@ struct DesktopState {
   // Held for a whole change of the host locale (state, tray menu, file), so that the last
   // change is the one all three keep.
   std::mutex locale_change;
+  // Under locale_change: the arrival number of the newest locale call taken into account. A
+  // call the host received earlier may reach a worker later; it then changes nothing.
+  std::uint64_t locale_arrival = 0;
 };
 
 }  // namespace tovira::desktop

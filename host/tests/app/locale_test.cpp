@@ -2,8 +2,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
 
 #include "desktop/locale.hpp"
+#include "desktop/locale_sync.hpp"
 #include "desktop/texts.hpp"
 #include "desktop/tray.hpp"
 #include "test_app.hpp"
@@ -121,27 +126,57 @@ INSTANTIATE_TEST_SUITE_P(
         SyncCase{"failed_save_is_dropped", std::nullopt, true, "en", "en", "en", kEnglish, true}),
     [](const auto& info) { return info.param.name; });
 
-// Changes sent together: whichever ends last, the state, the tray menu and the file agree.
-TEST(SyncLocaleRepeated, ChangesSentTogetherLeaveStateMenuAndFileAgreeing) {
-  constexpr int kRounds = 200;
+// Changes sent together, as a page's load and the user's choice can be: the workers may take
+// them up in another order (a slow disk keeps one worker saving while the next calls queue
+// up), yet the state, the tray menu and the file end with the one sent last.
+TEST(SyncLocaleRepeated, ChangesSentTogetherEndWithTheLastOneSent) {
+  using namespace std::chrono_literals;
+  constexpr int kRounds = 100;
+  constexpr int kCalls = 6;
+  const char* const kSent[] = {"en", "es"};
+  testing::FakeApp fake({"tovira-desktop"}, [](FakeWorld& w) {
+    w.tray_host = true;
+    w.settings_save_time = 1ms;
+  });
   for (int round = 0; round < kRounds; ++round) {
-    testing::FakeApp fake({"tovira-desktop"}, [](FakeWorld& w) { w.tray_host = true; });
     std::atomic<int> answered = 0;
-    for (const char* locale : {"en", "es", "en", "es"}) {
-      fake.framework().invoke("main", "sync_desktop_locale", {{"locale", locale}},
+    for (int call = 0; call < kCalls; ++call)
+      fake.framework().invoke("main", "sync_desktop_locale",
+                              {{"locale", kSent[(round + call) % 2]}},
                               [&](Result<Json>) { ++answered; });
-    }
-    while (answered < 4) fake.framework().run_posted();
+    while (answered < kCalls) fake.framework().run_posted();
     fake.framework().run_posted();
-    auto locale = fake.app->desktop_state->current_locale.get();
+    const std::string last = kSent[(round + kCalls - 1) % 2];
     Json saved = [&] {
       std::lock_guard lk(fake.world->mutex);
       return fake.world->settings_saved[kFile].value("locale", Json(nullptr));
     }();
-    ASSERT_EQ(saved, desktop::locale_tag(locale)) << "round " << round;
-    ASSERT_EQ(labels(fake.framework().tray()->menu), labels(desktop::build_tray_menu(locale)))
+    ASSERT_EQ(desktop::locale_tag(fake.app->desktop_state->current_locale.get()), last)
+        << "round " << round;
+    ASSERT_EQ(saved, last) << "round " << round;
+    ASSERT_EQ(labels(fake.framework().tray()->menu),
+              labels(desktop::build_tray_menu(desktop::parse_locale(last))))
         << "round " << round;
   }
+}
+
+// Calls taken up out of the order they arrived in (the numbers give that order): an older
+// call changes nothing, also after a newer one that found its value already set.
+TEST(SyncLocaleRepeated, ACallOlderThanOneTakenIntoAccountChangesNothing) {
+  auto world = std::make_shared<FakeWorld>();
+  auto backend = platform::fake::make_fake_backend(world);
+  desktop::DesktopState state;
+  auto sync = [&](const char* locale, std::uint64_t arrival) {
+    desktop::sync_desktop_locale(state, *backend.framework, *backend.settings, locale, arrival);
+  };
+  sync("en", 2);
+  sync("es", 1);
+  EXPECT_EQ(state.current_locale.get(), DesktopLocale::En);
+  sync("en", 4);
+  sync("es", 3);
+  EXPECT_EQ(state.current_locale.get(), DesktopLocale::En);
+  EXPECT_EQ(world->settings_saved[kFile]["locale"], "en");
+  EXPECT_EQ(std::ranges::count(world->log(), "settings save desktop-settings.json"), 1);
 }
 
 TEST(SyncLocaleRepeated, SecondCallWithTheSameValueWritesNothing) {

@@ -37,6 +37,7 @@ struct FakeWorld {
   // Settings files: the in-memory copies and what the last save of each wrote.
   std::map<std::string, Json> settings_memory;
   std::map<std::string, Json> settings_saved;
+  std::chrono::milliseconds settings_save_time{0};  // a slow disk: each save takes this long
   // The running instance's second-launch handler, to act as a second launch.
   std::function<void(std::vector<std::string>, std::string)> second_launch;
   // What the user does while the loop runs (after it is ready); exit() ends it.

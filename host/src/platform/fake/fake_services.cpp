@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <map>
+#include <thread>
 
 #include "platform/accelerator.hpp"
 #include "platform/fake/fake_backend.hpp"
@@ -84,6 +85,7 @@ class FakeSettings : public Recorded<SettingsStore> {
   Status save(std::string_view file) override {
     world_->record("settings save " + std::string(file));
     if (world_->fails("settings save")) return fail("the settings file is not writable");
+    std::this_thread::sleep_for(world_->settings_save_time);
     std::lock_guard lk(world_->mutex);
     world_->settings_saved[std::string(file)] = loaded(file);
     return {};
