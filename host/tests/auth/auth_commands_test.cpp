@@ -4,7 +4,7 @@
 #include <asio/use_future.hpp>
 #include <atomic>
 #include <future>
-#include <thread>
+#include <memory>
 
 #include "auth/auth_commands.hpp"
 #include "auth/auth_test_support.hpp"
@@ -32,6 +32,7 @@ class AuthCommands : public ::testing::Test {
     context_.options.unix_now = [] { return kNow; };
     context_.options.login_ports = {authtest::free_port()};
     provider_.token = [this](const ScriptedRequest&) {
+      token_asked_.raise();
       return ScriptedReply{.body = token_body("new-at", {{"refresh_token", "new-rt"}}),
                            .delay = token_delay_};
     };
@@ -63,6 +64,7 @@ class AuthCommands : public ::testing::Test {
   support::Runtime runtime_{2, 4};
   authtest::FakeProvider provider_;
   std::chrono::milliseconds token_delay_{0};
+  authtest::Signal token_asked_;  // the token endpoint got a request
   AuthState state_;
   authtest::RecordingOpener opener_;
   authtest::MemoryCredentialStore credentials_;
@@ -135,6 +137,7 @@ TEST_F(AuthCommands, ConcurrentAccessTokenCallsOnAnExpiredSessionRefreshOnce) {
   sign_in_as(0, "rt");
   token_delay_ = 200ms;  // keeps the first refresh running while the second call waits
   auto first = start(desktop_auth_access_token);
+  ASSERT_TRUE(token_asked_.wait()) << "the first call refreshes, holding the lock";
   auto second = start(desktop_auth_access_token);
   EXPECT_EQ(first.get().value(), "new-at");
   EXPECT_EQ(second.get().value(), "new-at");
@@ -182,7 +185,7 @@ TEST_F(AuthCommands, ACommandWaitingForLogoutDoesNotSignBackIn) {
   store_token("rt");
   credentials_.remove_delay = 300ms;
   auto logout = start(desktop_auth_logout);
-  std::this_thread::sleep_for(50ms);  // the session is gone, the keyring still deleting
+  ASSERT_TRUE(credentials_.removing.wait()) << "the session is gone, the keyring still deleting";
   auto session = start(desktop_auth_session);
   EXPECT_EQ(logout.get().value(), nullptr);
   EXPECT_EQ(session.get().value(), nullptr);
@@ -244,13 +247,23 @@ TEST_F(LoginCommand, SignsInThroughTheBrowserAndStoresTheRefreshToken) {
 TEST_F(LoginCommand, ARefreshOfTheEarlierSessionDoesNotDeleteTheNewToken) {
   sign_in_as(0, "old-rt");
   store_token("old-rt");
-  provider_.token = [](const ScriptedRequest& request) {
-    if (request.body.find("grant_type=refresh_token") != std::string::npos)
-      return ScriptedReply{.status = 400, .body = R"({"error":"invalid_grant"})", .delay = 600ms};
+  context_.options.http_timeout = 60s;  // the refresh waits for the whole sign-in
+  authtest::Signal refreshing_asked;
+  auto exchanged = std::make_shared<authtest::Signal>();
+  provider_.token = [&, exchanged](const ScriptedRequest& request) {
+    if (request.body.find("grant_type=refresh_token") != std::string::npos) {
+      refreshing_asked.raise();
+      // Answered once the new sign-in has its tokens, with time for it to store them.
+      return ScriptedReply{.status = 400,
+                           .body = R"({"error":"invalid_grant"})",
+                           .delay = 300ms,
+                           .after = exchanged};
+    }
+    exchanged->raise();
     return ScriptedReply{.body = token_body("new-at", {{"refresh_token", "new-rt"}})};
   };
   auto refreshing = start(desktop_auth_access_token);
-  std::this_thread::sleep_for(50ms);
+  ASSERT_TRUE(refreshing_asked.wait()) << "the refresh holds the lock until its answer";
   auto result = login_with([](const std::string& state) { return "code=c&state=" + state; });
   EXPECT_EQ(result.value(), kAna);
   EXPECT_EQ(refreshing.get().value(), nullptr);

@@ -44,6 +44,7 @@ Status MemoryCredentialStore::store(std::string_view service, std::string_view a
 
 void MemoryCredentialStore::remove(std::string_view service, std::string_view account) {
   ++removes;
+  removing.raise();
   std::this_thread::sleep_for(remove_delay);
   std::lock_guard lock(mutex_);
   entries_.erase({std::string(service), std::string(account)});

@@ -53,6 +53,7 @@ class MemoryCredentialStore : public platform::CredentialStore {
   void put(std::string service, std::string account, std::string secret);
   bool fail_writes = false;
   std::chrono::milliseconds remove_delay{0};  // a keyring slow to delete
+  Signal removing;                            // raised when a remove begins
   std::atomic<int> loads{0}, stores{0}, removes{0};
 
  private:

@@ -114,6 +114,14 @@ bool ScriptedHttpServer::wait_or_stop(std::chrono::milliseconds delay) {
   return !stopped_.wait_for(lock, delay, [this] { return stopping_; });
 }
 
+bool ScriptedHttpServer::wait_or_stop(const Signal& signal) {
+  while (!signal.wait(std::chrono::milliseconds(10))) {
+    std::lock_guard lock(mutex_);
+    if (stopping_) return false;
+  }
+  return true;
+}
+
 void ScriptedHttpServer::serve(tcp::socket socket) {
   auto request = read_request(socket);
   if (!request) return;
@@ -122,6 +130,7 @@ void ScriptedHttpServer::serve(tcp::socket socket) {
     requests_.push_back(*request);
   }
   auto reply = handler_(*request);
+  if (reply.after && !wait_or_stop(*reply.after)) return;
   if (reply.delay.count() > 0 && !wait_or_stop(reply.delay)) return;
   asio::error_code ec;
   asio::write(socket, asio::buffer(render_head(reply)), ec);

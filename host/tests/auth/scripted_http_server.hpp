@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -14,6 +15,29 @@
 #include <vector>
 
 namespace tovira::authtest {
+
+// A flag that one thread raises and others wait for: a test waits for what it needs to have
+// happened rather than for a time that a busy machine can outrun.
+class Signal {
+ public:
+  void raise() {
+    {
+      std::lock_guard lock(mutex_);
+      raised_ = true;
+    }
+    changed_.notify_all();
+  }
+  // Whether it is raised, waiting up to `limit` for it.
+  bool wait(std::chrono::milliseconds limit = std::chrono::seconds(30)) const {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, limit, [this] { return raised_; });
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  mutable std::condition_variable changed_;
+  bool raised_ = false;
+};
 
 struct ScriptedRequest {
   std::string method;
@@ -28,6 +52,7 @@ struct ScriptedReply {
   std::vector<std::pair<std::string, std::string>> headers;
   std::chrono::milliseconds delay{0};       // before the head is sent
   std::chrono::milliseconds body_delay{0};  // between the head and the body
+  std::shared_ptr<const Signal> after;      // when set, nothing is sent before it is raised
 };
 
 // A small HTTP/1.1 server on 127.0.0.1 whose answers the test scripts. Each connection gets
@@ -47,6 +72,7 @@ class ScriptedHttpServer {
   void accept_loop();
   void serve(asio::ip::tcp::socket socket);
   bool wait_or_stop(std::chrono::milliseconds delay);
+  bool wait_or_stop(const Signal& signal);
 
   Handler handler_;
   asio::io_context io_;

@@ -68,7 +68,8 @@ TEST(StartAfterExit, WaitsForTheCallerAndLeavesItsFilesBehind) {
   }
   // The caller stays a zombie until the program has run: waiting must not depend on reaping.
   std::string line;
-  for (int i = 0; i < 100 && line.empty(); ++i) {
+  auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (line.empty() && std::chrono::steady_clock::now() < give_up) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     std::ifstream in(out);
     std::getline(in, line);

@@ -128,7 +128,9 @@ TlsServer::TlsServer() {
   if (posix_spawnp(&pid_, "openssl", &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
   posix_spawn_file_actions_destroy(&actions);
   std::regex accept(R"(ACCEPT 127\.0\.0\.1:(\d+))");
-  for (int i = 0; i < 500 && port_ == 0 && pid_ > 0; ++i) {
+  // A generous limit: openssl takes its time to start on a busy machine.
+  auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (port_ == 0 && pid_ > 0 && std::chrono::steady_clock::now() < give_up) {
     std::smatch m;
     auto text = read_text(log);
     if (std::regex_search(text, m, accept))
