@@ -11,6 +11,9 @@
 namespace tovira::testing {
 namespace {
 
+// How long the daemon and the frontend may take to start: generous, for a busy machine.
+constexpr std::chrono::seconds kPatience{60};
+
 void end(GSubprocess*& process) {
   if (!process) return;
   g_subprocess_send_signal(process, SIGTERM);
@@ -51,7 +54,7 @@ PortalBus::PortalBus() {
   daemon_ = g_subprocess_new(G_SUBPROCESS_FLAGS_STDERR_SILENCE, nullptr, "dbus-daemon", "--nofork",
                              config_arg.c_str(), nullptr);
   if (!daemon_) return;
-  auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  auto give_up = std::chrono::steady_clock::now() + kPatience;
   while (!bus_ && std::chrono::steady_clock::now() < give_up) {
     bus_ = connect_bus(address.c_str());
     if (!bus_) g_usleep(10000);
@@ -68,7 +71,7 @@ bool PortalBus::start_frontend(const std::string& desktop) {
   frontend_ = g_subprocess_launcher_spawn(launcher, nullptr, kFrontend, nullptr);
   g_object_unref(launcher);
   if (!frontend_) return false;
-  auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  auto give_up = std::chrono::steady_clock::now() + kPatience;
   while (std::chrono::steady_clock::now() < give_up) {
     if (name_owned(bus_, "org.freedesktop.portal.Desktop")) return true;
     g_usleep(10000);

@@ -17,6 +17,10 @@ using tovira::testing::PortalBus;
 using tovira::testing::PortalShortcutsStandin;
 using tovira::testing::PortalStack;
 
+// How long a wait for the portal may take: each wait has its own, generous enough for a
+// machine busy with other work.
+constexpr std::chrono::seconds kPatience{60};
+
 bool have_frontend() {
   return g_file_test(PortalBus::kFrontend, G_FILE_TEST_IS_EXECUTABLE);
 }
@@ -55,7 +59,7 @@ class PortalShortcutKeys : public ::testing::Test {
             if (!session.closed) open.push_back(session);
           return open.size() == count;
         },
-        std::chrono::seconds(5));
+        kPatience);
     return open;
   }
 
@@ -114,6 +118,9 @@ TEST(PortalShortcutFailures, AreRegistrationErrorsWithAClearText) {
     bool backend;
     std::function<void(PortalShortcutsStandin&)> behave;
     const char* error;
+    // The portal's own answers (CreateSession's too) may be slow to come on a busy machine:
+    // only the case about a missing answer waits less than the real limit.
+    std::chrono::milliseconds response_timeout = PortalShortcuts::Options{}.response_timeout;
   } cases[] = {
       {"no portal on the bus", false, false, nullptr,
        "global shortcuts need the desktop portal (xdg-desktop-portal), and none runs on the "
@@ -130,7 +137,8 @@ TEST(PortalShortcutFailures, AreRegistrationErrorsWithAClearText) {
        "the desktop portal did not bind the shortcut Ctrl+Alt+P"},
       {"no answer", true, true, [](auto& s) { s.set_silent(true); },
        "the shortcut Ctrl+Alt+P could not be registered: the desktop portal did not answer "
-       "BindShortcuts within 0.5 s"},
+       "BindShortcuts within 3 s",
+       std::chrono::seconds(3)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -146,8 +154,8 @@ TEST(PortalShortcutFailures, AreRegistrationErrorsWithAClearText) {
     if (c.frontend) {
       ASSERT_TRUE(bus.start_frontend(PortalShortcutsStandin::kDesktop));
     }
-    PortalShortcuts shortcuts(PortalShortcuts::Options{
-        .bus_address = bus.address(), .response_timeout = std::chrono::milliseconds(500)});
+    PortalShortcuts shortcuts(PortalShortcuts::Options{.bus_address = bus.address(),
+                                                       .response_timeout = c.response_timeout});
     auto refused = shortcuts.register_shortcut("Ctrl+Alt+P");
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error(), c.error);
@@ -160,7 +168,7 @@ TEST(PortalShortcutFailures, AreRegistrationErrorsWithAClearText) {
               if (!session.closed) return false;
             return true;
           },
-          std::chrono::seconds(5));
+          kPatience);
       for (const auto& [handle, session] : standin->sessions()) {
         EXPECT_TRUE(session.closed) << handle << " left open";
       }

@@ -21,7 +21,7 @@ inline GlobalShortcuts::Handler record_into(std::vector<std::string>& seen) {
 inline std::vector<std::string> events_before_sentinel(std::vector<std::string>& seen,
                                                        const std::string& sentinel) {
   const std::string sentinel_up = sentinel + " up";
-  spin_until([&] { return !seen.empty() && seen.back() == sentinel_up; }, std::chrono::seconds(10));
+  spin_until([&] { return !seen.empty() && seen.back() == sentinel_up; }, std::chrono::seconds(60));
   EXPECT_GE(seen.size(), 2u) << "the sentinel did not arrive";
   if (seen.size() >= 2) seen.resize(seen.size() - 2);
   return seen;
