@@ -155,10 +155,11 @@ int main(int argc, char** argv) {
   cpp << "};\n}  // namespace\n\nstd::span<const EmbeddedAsset> embedded_assets() {\n"
       << "  return {kAssets, " << entries.size() << "};\n}\n}  // namespace tovira::assets\n";
 
-  std::string asm_text = ".section .rodata\n.global tovira_web_blob\n.type tovira_web_blob, @object\n"
-                         ".balign 16\ntovira_web_blob:\n.incbin \"" +
-                         fs::absolute(out / "blob.bin").string() +
-                         "\"\n.byte 0\n.section .note.GNU-stack,\"\",@progbits\n";
+  std::string asm_text =
+      ".section .rodata\n.global tovira_web_blob\n.type tovira_web_blob, @object\n"
+      ".balign 16\ntovira_web_blob:\n.incbin \"" +
+      fs::absolute(out / "blob.bin").string() +
+      "\"\n.byte 0\n.section .note.GNU-stack,\"\",@progbits\n";
 
   bool ok = write_if_changed(out / "blob.bin", blob) &&
             write_if_changed(out / "table.cpp", cpp.str()) &&

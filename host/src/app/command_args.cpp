@@ -7,32 +7,46 @@ namespace {
 
 std::string describe(const Json& v) {
   switch (v.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::boolean: return std::string("boolean `") + (v.get<bool>() ? "true" : "false") + "`";
-    case Json::value_t::string: return "string " + v.dump();
+    case Json::value_t::null:
+      return "null";
+    case Json::value_t::boolean:
+      return std::string("boolean `") + (v.get<bool>() ? "true" : "false") + "`";
+    case Json::value_t::string:
+      return "string " + v.dump();
     case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned: return "integer `" + v.dump() + "`";
-    case Json::value_t::number_float: return "floating point `" + v.dump() + "`";
-    case Json::value_t::array: return "sequence";
-    case Json::value_t::object: return "map";
-    default: return "value";
+    case Json::value_t::number_unsigned:
+      return "integer `" + v.dump() + "`";
+    case Json::value_t::number_float:
+      return "floating point `" + v.dump() + "`";
+    case Json::value_t::array:
+      return "sequence";
+    case Json::value_t::object:
+      return "map";
+    default:
+      return "value";
   }
 }
 
 std::string_view expected_name(ArgType t) {
   switch (t) {
-    case ArgType::String: return "a string";
-    case ArgType::Boolean: return "a boolean";
-    case ArgType::StringOrNull: return "a string or null";
+    case ArgType::String:
+      return "a string";
+    case ArgType::Boolean:
+      return "a boolean";
+    case ArgType::StringOrNull:
+      return "a string or null";
   }
   return "a value";
 }
 
 bool fits(ArgType t, const Json& v) {
   switch (t) {
-    case ArgType::String: return v.is_string();
-    case ArgType::Boolean: return v.is_boolean();
-    case ArgType::StringOrNull: return v.is_string() || v.is_null();
+    case ArgType::String:
+      return v.is_string();
+    case ArgType::Boolean:
+      return v.is_boolean();
+    case ArgType::StringOrNull:
+      return v.is_string() || v.is_null();
   }
   return false;
 }

@@ -52,7 +52,8 @@ MainBody main_body(AppContext& app, std::string_view name) {
   if (name == "get_desktop_settings")
     return [&app, &state](const CommandCall&) -> Result<Json> {
       // The kept answer: the main thread does not ask the system on every call.
-      return desktop::settings_snapshot(state, state.autostart_enabled.current(start_at_login(app)));
+      return desktop::settings_snapshot(state,
+                                        state.autostart_enabled.current(start_at_login(app)));
     };
   return [name](const CommandCall&) -> Result<Json> { return fail(unserved(name)); };
 }
@@ -129,8 +130,7 @@ AsyncBody async_body(AppContext& app, std::string_view name) {
                                    call.arrival);
       co_return Json(nullptr);
     };
-  return
-      [name](CommandCall) -> asio::awaitable<Result<Json>> { co_return fail(unserved(name)); };
+  return [name](CommandCall) -> asio::awaitable<Result<Json>> { co_return fail(unserved(name)); };
 }
 
 }  // namespace

@@ -2,9 +2,9 @@
 
 #include <iostream>
 
-#include "app/search_window.hpp"
 #include "app/events.hpp"
 #include "app/main_window.hpp"
+#include "app/search_window.hpp"
 #include "desktop/tray.hpp"
 
 namespace tovira::app {

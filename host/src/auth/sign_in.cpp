@@ -42,8 +42,7 @@ asio::awaitable<Result<ReceivedCode>> receive_code(AuthContext& context,
 
   auto deadline = std::chrono::steady_clock::now() + context.options.login_timeout;
   // Arguments are named first: g++ 12 destroys braced temporaries in co_await twice.
-  CallbackWait wait{std::move(state), deadline, context.options.read_timeout,
-                    context.options.stop};
+  CallbackWait wait{std::move(state), deadline, context.options.read_timeout, context.options.stop};
   auto code = co_await wait_for_callback(*listener, std::move(wait));
   if (!code) co_return fail(code.error());
   received.code = std::move(*code);

@@ -29,6 +29,8 @@ Json take_pending_desktop_document(DesktopState& state) {
   return document ? document_json(*document) : Json(nullptr);
 }
 
-void clear_pending_desktop_document(DesktopState& state) { state.pending_document.set({}); }
+void clear_pending_desktop_document(DesktopState& state) {
+  state.pending_document.set({});
+}
 
 }  // namespace tovira::desktop

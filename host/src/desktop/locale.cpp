@@ -10,9 +10,12 @@ DesktopLocale parse_locale(std::string_view text) {
 
 std::string_view locale_tag(DesktopLocale locale) {
   switch (locale) {
-    case DesktopLocale::En: return "en";
-    case DesktopLocale::Es: return "es";
-    case DesktopLocale::PtBr: break;
+    case DesktopLocale::En:
+      return "en";
+    case DesktopLocale::Es:
+      return "es";
+    case DesktopLocale::PtBr:
+      break;
   }
   return "pt-BR";
 }

@@ -43,7 +43,6 @@ StickyNoteRecord* find_sticky_note(std::vector<StickyNoteRecord>& list,
 // Marks the note of `document_id` open, appending a new unpinned record in `workspace_id`
 // when there is none (an existing record keeps its workspace and pin). Gives the record.
 StickyNoteRecord mark_sticky_note_open(std::vector<StickyNoteRecord>& list,
-                                       std::string_view workspace_id,
-                                       std::string_view document_id);
+                                       std::string_view workspace_id, std::string_view document_id);
 
 }  // namespace tovira::desktop

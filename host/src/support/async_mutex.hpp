@@ -40,10 +40,10 @@ class AsyncMutex {
     co_await asio::async_initiate<decltype(asio::use_awaitable), void()>(
         [this](auto handler) {
           auto ex = asio::get_associated_executor(handler);
-          std::function<void()> resume = [ex, h = std::make_shared<decltype(handler)>(
-                                                     std::move(handler))]() mutable {
-            asio::post(ex, [h]() mutable { std::move(*h)(); });
-          };
+          std::function<void()> resume =
+              [ex, h = std::make_shared<decltype(handler)>(std::move(handler))]() mutable {
+                asio::post(ex, [h]() mutable { std::move (*h)(); });
+              };
           std::unique_lock lk(m_);
           if (!locked_) {
             locked_ = true;

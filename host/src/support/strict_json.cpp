@@ -49,7 +49,7 @@ class DocumentBuilder {
   struct Open {
     Json* container;
     std::unordered_map<std::string, std::size_t> names;  // objects: name -> member index
-    std::string key;                                      // objects: the name being read
+    std::string key;                                     // objects: the name being read
   };
 
   // Where the next value goes; nullptr once a repeated name is refused.

@@ -34,17 +34,17 @@ std::vector<std::string> shortcut_calls(FakeWorld& world, std::size_t from) {
 
 struct ShortcutCase {
   std::string name;
-  std::optional<Json> stored;               // "searchShortcut" in the file; nullopt: absent
-  std::set<std::string> taken_at_start;     // held by another application while starting
-  std::set<std::string> taken_now;          // held by another application afterwards
-  std::vector<const char*> before;          // earlier requests (nullptr: turn off)
-  const char* requested = nullptr;          // the request under test (nullptr: turn off)
-  std::set<std::string> failing;            // failures injected before the request
-  std::string answer;                       // its answer, or the error text
-  std::vector<std::string> calls;           // service and file calls the request made
-  std::vector<std::string> registered;      // what the program holds afterwards
-  std::optional<Json> file;                 // "searchShortcut" saved afterwards; nullopt: absent
-  bool writes_line = false;                 // the registration failure line on stderr
+  std::optional<Json> stored;            // "searchShortcut" in the file; nullopt: absent
+  std::set<std::string> taken_at_start;  // held by another application while starting
+  std::set<std::string> taken_now;       // held by another application afterwards
+  std::vector<const char*> before;       // earlier requests (nullptr: turn off)
+  const char* requested = nullptr;       // the request under test (nullptr: turn off)
+  std::set<std::string> failing;         // failures injected before the request
+  std::string answer;                    // its answer, or the error text
+  std::vector<std::string> calls;        // service and file calls the request made
+  std::vector<std::string> registered;   // what the program holds afterwards
+  std::optional<Json> file;              // "searchShortcut" saved afterwards; nullopt: absent
+  bool writes_line = false;              // the registration failure line on stderr
 };
 
 void PrintTo(const ShortcutCase& c, std::ostream* os) {
@@ -104,98 +104,98 @@ const std::string kUnregisterDefault = "unregister " + std::string(kDefault);
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SearchShortcut,
-    ::testing::Values(
-        ShortcutCase{.name = "same_text_no_issue_changes_nothing",
-                     .requested = kDefault,
-                     .answer = answer(kDefault, false),
-                     .registered = {kDefault}},
-        ShortcutCase{.name = "null_while_none_changes_nothing",
-                     .stored = Json(nullptr),
-                     .requested = nullptr,
-                     .answer = answer(nullptr, false),
-                     .file = Json(nullptr)},
-        ShortcutCase{.name = "null_while_none_clears_the_issue",
-                     .stored = Json(nullptr),
-                     .before = {"Ctrl+"},
-                     .requested = nullptr,
-                     .answer = answer(nullptr, false),
-                     .file = Json(nullptr)},
-        ShortcutCase{.name = "null_turns_it_off",
-                     .requested = nullptr,
-                     .answer = answer(nullptr, false),
-                     .calls = {kUnregisterDefault, kSave},
-                     .file = Json(nullptr)},
-        ShortcutCase{.name = "text_while_none_registers",
-                     .stored = Json(nullptr),
-                     .requested = "Alt+K",
-                     .answer = answer("Alt+K", false),
-                     .calls = {"register Alt+K", kSave},
-                     .registered = {"Alt+K"},
-                     .file = Json("Alt+K")},
-        ShortcutCase{.name = "new_valid_text_replaces",
-                     .requested = "Alt+K",
-                     .answer = answer("Alt+K", false),
-                     .calls = {"register Alt+K", kUnregisterDefault, kSave},
-                     .registered = {"Alt+K"},
-                     .file = Json("Alt+K")},
-        ShortcutCase{.name = "another_spelling_of_the_same_keys",
-                     .requested = "Ctrl+Shift+Space",
-                     .answer = answer("Ctrl+Shift+Space", false),
-                     .calls = {"register Ctrl+Shift+Space", kUnregisterDefault, kSave},
-                     .registered = {"Ctrl+Shift+Space"},
-                     .file = Json("Ctrl+Shift+Space")},
-        ShortcutCase{.name = "text_that_does_not_parse_keeps_the_old",
-                     .requested = "Ctrl+",
-                     .answer = answer(kDefault, true),
-                     .calls = {"register Ctrl+"},
-                     .registered = {kDefault},
-                     .writes_line = true},
-        ShortcutCase{.name = "junk_key_keeps_the_old",
-                     .requested = "Ctrl+Shift+Foo",
-                     .answer = answer(kDefault, true),
-                     .calls = {"register Ctrl+Shift+Foo"},
-                     .registered = {kDefault},
-                     .writes_line = true},
-        ShortcutCase{.name = "keys_held_elsewhere_keep_the_old",
-                     .taken_now = {"ctrl+shift+k"},
-                     .requested = "CmdOrCtrl+Shift+K",
-                     .answer = answer(kDefault, true),
-                     .calls = {"register CmdOrCtrl+Shift+K"},
-                     .registered = {kDefault},
-                     .writes_line = true},
-        ShortcutCase{.name = "issue_stays_until_a_success",
-                     .before = {"Ctrl+"},
-                     .requested = "Shift",
-                     .answer = answer(kDefault, true),
-                     .calls = {"register Shift"},
-                     .registered = {kDefault},
-                     .writes_line = true},
-        ShortcutCase{.name = "same_text_with_issue_registers_again",
-                     .taken_at_start = {kDefault},
-                     .requested = kDefault,
-                     .answer = answer(kDefault, false),
-                     .calls = {"register " + std::string(kDefault), kSave},
-                     .registered = {kDefault},
-                     .file = Json(kDefault)},
-        ShortcutCase{.name = "null_after_a_failure_turns_it_off",
-                     .before = {"Ctrl+"},
-                     .requested = nullptr,
-                     .answer = answer(nullptr, false),
-                     .calls = {kUnregisterDefault, kSave},
-                     .file = Json(nullptr)},
-        ShortcutCase{.name = "old_unregister_failing_is_ignored",
-                     .requested = "Alt+K",
-                     .failing = {"unregister"},
-                     .answer = answer("Alt+K", false),
-                     .calls = {"register Alt+K", kUnregisterDefault, kSave},
-                     .registered = {kDefault, "Alt+K"},
-                     .file = Json("Alt+K")},
-        ShortcutCase{.name = "settings_not_writable_fails_after_the_change",
-                     .requested = "Alt+K",
-                     .failing = {"settings save"},
-                     .answer = "the settings file is not writable",
-                     .calls = {"register Alt+K", kUnregisterDefault, kSave},
-                     .registered = {"Alt+K"}}),
+    ::testing::Values(ShortcutCase{.name = "same_text_no_issue_changes_nothing",
+                                   .requested = kDefault,
+                                   .answer = answer(kDefault, false),
+                                   .registered = {kDefault}},
+                      ShortcutCase{.name = "null_while_none_changes_nothing",
+                                   .stored = Json(nullptr),
+                                   .requested = nullptr,
+                                   .answer = answer(nullptr, false),
+                                   .file = Json(nullptr)},
+                      ShortcutCase{.name = "null_while_none_clears_the_issue",
+                                   .stored = Json(nullptr),
+                                   .before = {"Ctrl+"},
+                                   .requested = nullptr,
+                                   .answer = answer(nullptr, false),
+                                   .file = Json(nullptr)},
+                      ShortcutCase{.name = "null_turns_it_off",
+                                   .requested = nullptr,
+                                   .answer = answer(nullptr, false),
+                                   .calls = {kUnregisterDefault, kSave},
+                                   .file = Json(nullptr)},
+                      ShortcutCase{.name = "text_while_none_registers",
+                                   .stored = Json(nullptr),
+                                   .requested = "Alt+K",
+                                   .answer = answer("Alt+K", false),
+                                   .calls = {"register Alt+K", kSave},
+                                   .registered = {"Alt+K"},
+                                   .file = Json("Alt+K")},
+                      ShortcutCase{.name = "new_valid_text_replaces",
+                                   .requested = "Alt+K",
+                                   .answer = answer("Alt+K", false),
+                                   .calls = {"register Alt+K", kUnregisterDefault, kSave},
+                                   .registered = {"Alt+K"},
+                                   .file = Json("Alt+K")},
+                      ShortcutCase{
+                          .name = "another_spelling_of_the_same_keys",
+                          .requested = "Ctrl+Shift+Space",
+                          .answer = answer("Ctrl+Shift+Space", false),
+                          .calls = {"register Ctrl+Shift+Space", kUnregisterDefault, kSave},
+                          .registered = {"Ctrl+Shift+Space"},
+                          .file = Json("Ctrl+Shift+Space")},
+                      ShortcutCase{.name = "text_that_does_not_parse_keeps_the_old",
+                                   .requested = "Ctrl+",
+                                   .answer = answer(kDefault, true),
+                                   .calls = {"register Ctrl+"},
+                                   .registered = {kDefault},
+                                   .writes_line = true},
+                      ShortcutCase{.name = "junk_key_keeps_the_old",
+                                   .requested = "Ctrl+Shift+Foo",
+                                   .answer = answer(kDefault, true),
+                                   .calls = {"register Ctrl+Shift+Foo"},
+                                   .registered = {kDefault},
+                                   .writes_line = true},
+                      ShortcutCase{.name = "keys_held_elsewhere_keep_the_old",
+                                   .taken_now = {"ctrl+shift+k"},
+                                   .requested = "CmdOrCtrl+Shift+K",
+                                   .answer = answer(kDefault, true),
+                                   .calls = {"register CmdOrCtrl+Shift+K"},
+                                   .registered = {kDefault},
+                                   .writes_line = true},
+                      ShortcutCase{.name = "issue_stays_until_a_success",
+                                   .before = {"Ctrl+"},
+                                   .requested = "Shift",
+                                   .answer = answer(kDefault, true),
+                                   .calls = {"register Shift"},
+                                   .registered = {kDefault},
+                                   .writes_line = true},
+                      ShortcutCase{.name = "same_text_with_issue_registers_again",
+                                   .taken_at_start = {kDefault},
+                                   .requested = kDefault,
+                                   .answer = answer(kDefault, false),
+                                   .calls = {"register " + std::string(kDefault), kSave},
+                                   .registered = {kDefault},
+                                   .file = Json(kDefault)},
+                      ShortcutCase{.name = "null_after_a_failure_turns_it_off",
+                                   .before = {"Ctrl+"},
+                                   .requested = nullptr,
+                                   .answer = answer(nullptr, false),
+                                   .calls = {kUnregisterDefault, kSave},
+                                   .file = Json(nullptr)},
+                      ShortcutCase{.name = "old_unregister_failing_is_ignored",
+                                   .requested = "Alt+K",
+                                   .failing = {"unregister"},
+                                   .answer = answer("Alt+K", false),
+                                   .calls = {"register Alt+K", kUnregisterDefault, kSave},
+                                   .registered = {kDefault, "Alt+K"},
+                                   .file = Json("Alt+K")},
+                      ShortcutCase{.name = "settings_not_writable_fails_after_the_change",
+                                   .requested = "Alt+K",
+                                   .failing = {"settings save"},
+                                   .answer = "the settings file is not writable",
+                                   .calls = {"register Alt+K", kUnregisterDefault, kSave},
+                                   .registered = {"Alt+K"}}),
     [](const auto& info) { return info.param.name; });
 
 struct StartCase {
@@ -225,26 +225,38 @@ TEST_P(ShortcutAtStart, RegistersTheStoredShortcut) {
   EXPECT_EQ(fake.invoke("main", "get_desktop_settings")->dump(), c.answer);
   EXPECT_EQ(fake.world->registered_shortcuts, c.registered);
   EXPECT_EQ(err.text(), "") << "a failure at start writes no line";
-  EXPECT_EQ(fake.world->settings_saved.count(kFile) ? fake.world->settings_saved[kFile]
-                                                    : Json(nullptr),
-            c.stored ? Json({{"searchShortcut", *c.stored}}) : Json(nullptr))
+  EXPECT_EQ(
+      fake.world->settings_saved.count(kFile) ? fake.world->settings_saved[kFile] : Json(nullptr),
+      c.stored ? Json({{"searchShortcut", *c.stored}}) : Json(nullptr))
       << "start-up writes nothing";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ShortcutAtStart,
     ::testing::Values(
-        StartCase{"absent_gives_the_default", std::nullopt, false, {}, answer(kDefault, false),
+        StartCase{"absent_gives_the_default",
+                  std::nullopt,
+                  false,
+                  {},
+                  answer(kDefault, false),
                   {kDefault}},
-        StartCase{"unopenable_file_gives_the_default", Json("Alt+K"), true, {},
-                  answer(kDefault, false), {kDefault}},
+        StartCase{"unopenable_file_gives_the_default",
+                  Json("Alt+K"),
+                  true,
+                  {},
+                  answer(kDefault, false),
+                  {kDefault}},
         StartCase{"stored_text", Json("Alt+K"), false, {}, answer("Alt+K", false), {"Alt+K"}},
-        StartCase{"stored_null_registers_nothing", Json(nullptr), false, {},
-                  answer(nullptr, false), {}},
-        StartCase{"stored_number_registers_nothing", Json(3), false, {}, answer(nullptr, false),
+        StartCase{
+            "stored_null_registers_nothing", Json(nullptr), false, {}, answer(nullptr, false), {}},
+        StartCase{
+            "stored_number_registers_nothing", Json(3), false, {}, answer(nullptr, false), {}},
+        StartCase{"default_held_elsewhere",
+                  std::nullopt,
+                  false,
+                  {"Ctrl+Shift+Space"},
+                  answer(kDefault, true),
                   {}},
-        StartCase{"default_held_elsewhere", std::nullopt, false, {"Ctrl+Shift+Space"},
-                  answer(kDefault, true), {}},
         StartCase{"stored_junk", Json("Ctrl+"), false, {}, answer("Ctrl+", true), {}}),
     [](const auto& info) { return info.param.name; });
 

@@ -40,7 +40,8 @@ struct FakeApp {
 
   // Invokes as a page of `label` would and waits for the answer, running the main thread's
   // posted work meanwhile (and what is posted until the answer).
-  Result<Json> invoke(const std::string& label, const std::string& name, Json args = Json::object());
+  Result<Json> invoke(const std::string& label, const std::string& name,
+                      Json args = Json::object());
 };
 
 }  // namespace tovira::testing

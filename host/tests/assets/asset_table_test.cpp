@@ -7,8 +7,9 @@ namespace tovira {
 namespace {
 
 assets::AssetTable fixture_table() {
-  return assets::AssetTable(assets::embedded_assets(),
-                            {{"default-src", {"'self'"}}, {"style-src", {"'self'", "'unsafe-inline'"}}});
+  return assets::AssetTable(
+      assets::embedded_assets(),
+      {{"default-src", {"'self'"}}, {"style-src", {"'self'", "'unsafe-inline'"}}});
 }
 
 TEST(AssetLookup, FallsBackToPagesInOrder) {
@@ -17,18 +18,18 @@ TEST(AssetLookup, FallsBackToPagesInOrder) {
     const char* request;
     const char* served;
   };
-  for (auto c : std::vector<Case>{{"/index.html", "/index.html"},
-                                  {"/desktop-search", "/desktop-search.html"},
-                                  {"/sticky-note.html?workspaceId=w&documentId=d&pinned=1",
-                                   "/sticky-note.html"},
-                                  {"/docs", "/docs/index.html"},
-                                  {"/w/abc/d/xyz", "/index.html"},
-                                  {"/login?returnTo=%2Fw%2Fabc", "/index.html"},
-                                  {"/", "/index.html"},
-                                  {"", "/index.html"},
-                                  {"/robots.txt#frag", "/robots.txt"},
-                                  {"/assets/missing.js", "/index.html"},
-                                  {"/../etc/passwd", "/index.html"}}) {
+  for (auto c : std::vector<Case>{
+           {"/index.html", "/index.html"},
+           {"/desktop-search", "/desktop-search.html"},
+           {"/sticky-note.html?workspaceId=w&documentId=d&pinned=1", "/sticky-note.html"},
+           {"/docs", "/docs/index.html"},
+           {"/w/abc/d/xyz", "/index.html"},
+           {"/login?returnTo=%2Fw%2Fabc", "/index.html"},
+           {"/", "/index.html"},
+           {"", "/index.html"},
+           {"/robots.txt#frag", "/robots.txt"},
+           {"/assets/missing.js", "/index.html"},
+           {"/../etc/passwd", "/index.html"}}) {
     auto* asset = table.resolve(c.request);
     ASSERT_NE(asset, nullptr) << c.request;
     EXPECT_EQ(asset->path, c.served) << c.request;
@@ -104,10 +105,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {},
                    {"'sha256-A'", "'sha256-B'"},
                    "script-src 'self' https://x 'sha256-A' 'sha256-B'"},
-        PolicyCase{{{"script-src", {"https://x"}}},
-                   {"n"},
-                   {},
-                   "script-src https://x 'self' 'nonce-n'"},
+        PolicyCase{
+            {{"script-src", {"https://x"}}}, {"n"}, {}, "script-src https://x 'self' 'nonce-n'"},
         PolicyCase{{{"style-src", {"'self'", "'unsafe-inline'"}}, {"base-uri", {"'none'"}}},
                    {},
                    {"'sha256-A'"},

@@ -2,9 +2,9 @@
 //   tovira_test_grab_key ctrl+shift k
 // prints "grabbed" once the X server granted the grab (or "refused") and holds it until
 // SIGTERM or SIGINT.
+#include <unistd.h>
 #include <csignal>
 #include <cstdio>
-#include <unistd.h>
 
 #include "foreign_key_grab.hpp"
 

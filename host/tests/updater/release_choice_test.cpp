@@ -83,8 +83,7 @@ TEST(Manifest, ReportsMalformedManifests) {
       {R"({"version":"1.0.0","platforms":{"a":{"url":"x","url":"y"}}})",
        "duplicate member \"url\""},
       {R"({"version":"1.0.0"} trailing)", "parse error"},
-      {R"({"version":"1.0.0","notes":)" + std::string(100000, '[') + std::string(100000, ']') +
-           "}",
+      {R"({"version":"1.0.0","notes":)" + std::string(100000, '[') + std::string(100000, ']') + "}",
        "JSON nested deeper than 128 levels"},
   };
   for (const auto& c : cases) {

@@ -11,8 +11,8 @@
 #include "platform/gtk/gtk_process.hpp"
 #include "platform/gtk/gtk_window_state.hpp"
 #include "platform/gtk/json_settings_store.hpp"
-#include "platform/gtk/session_shortcuts.hpp"
 #include "platform/gtk/secret_credential_store.hpp"
+#include "platform/gtk/session_shortcuts.hpp"
 #include "platform/gtk/unix_single_instance.hpp"
 #include "platform/gtk/xdg_autostart.hpp"
 #include "support/program_file.hpp"
@@ -63,7 +63,8 @@ Backend make_gtk_backend(const BackendOptions& given) {
   Backend backend;
   backend.process = std::make_unique<GtkProcess>(*framework, options.argv);
   backend.framework = std::move(framework);
-  backend.autostart = std::make_unique<XdgAutostart>(autostart_dir(), options.app_id, program_path());
+  backend.autostart =
+      std::make_unique<XdgAutostart>(autostart_dir(), options.app_id, program_path());
   backend.settings = std::make_unique<JsonSettingsStore>(data_dir);
   backend.opener = std::make_unique<GioOpener>();
   backend.updater = std::make_unique<CoreUpdaterService>();

@@ -76,8 +76,8 @@ Status JsonSettingsStore::save(std::string_view file) {
       return fail("cannot keep the unreadable " + path + ": " + std::strerror(errno));
     (*entry)->unreadable = false;
   }
-  return write_file_atomically(path,
-                               (*entry)->contents.dump(2, ' ', false, Json::error_handler_t::replace));
+  return write_file_atomically(
+      path, (*entry)->contents.dump(2, ' ', false, Json::error_handler_t::replace));
 }
 
 }  // namespace tovira::platform::gtk

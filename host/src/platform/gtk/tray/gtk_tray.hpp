@@ -22,7 +22,8 @@ enum class TrayKind { StatusNotifier, Xembed };
 class GtkTray {
  public:
   // `main`: where menu changes are carried to; the framework's queue (closed at the end).
-  explicit GtkTray(std::shared_ptr<MainQueue> main = MainQueue::create()) : main_(std::move(main)) {}
+  explicit GtkTray(std::shared_ptr<MainQueue> main = MainQueue::create())
+      : main_(std::move(main)) {}
   ~GtkTray();
   GtkTray(const GtkTray&) = delete;
   GtkTray& operator=(const GtkTray&) = delete;
