@@ -5,32 +5,41 @@ export interface AuthHeaderProvider {
   refresh(): Promise<AuthHeaders | null>;
 }
 
-let registered: AuthHeaderProvider | null = null;
+// One object per registration: the app registers the same provider for every user, so the
+// provider alone cannot tell one signed-in user's registration from the next.
+interface Registration {
+  provider: AuthHeaderProvider;
+}
+
+let registered: Registration | null = null;
 
 /** Registers the one provider; the returned operation removes it only while it is still registered. */
 export function registerAuthHeaderProvider(provider: AuthHeaderProvider): () => void {
-  registered = provider;
+  const registration = { provider };
+  registered = registration;
   return () => {
-    if (registered === provider) registered = null;
+    if (registered === registration) registered = null;
   };
 }
 
 export async function getAuthHeaders(): Promise<AuthHeaders> {
-  return registered ? registered.getHeaders() : {};
+  return registered ? registered.provider.getHeaders() : {};
 }
 
-let refreshing: { provider: AuthHeaderProvider; headers: Promise<AuthHeaders | null> } | null =
-  null;
+let refreshing: { registration: Registration; headers: Promise<AuthHeaders | null> } | null = null;
 
 /**
  * Requests that meet a 401 together share one refresh: each refresh of the host's session
  * rotates its refresh token, one after another. Once it has settled, the next 401 starts anew.
  */
 export function refreshAuthHeaders(): Promise<AuthHeaders | null> {
-  const provider = registered;
-  if (!provider) return Promise.resolve(null);
-  if (refreshing?.provider === provider) return refreshing.headers;
-  const entry = { provider, headers: Promise.resolve().then(() => provider.refresh()) };
+  const registration = registered;
+  if (!registration) return Promise.resolve(null);
+  if (refreshing?.registration === registration) return refreshing.headers;
+  const entry = {
+    registration,
+    headers: Promise.resolve().then(() => registration.provider.refresh()),
+  };
   refreshing = entry;
   const settled = () => {
     if (refreshing === entry) refreshing = null;
