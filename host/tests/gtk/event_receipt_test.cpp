@@ -57,15 +57,15 @@ class EventReceiptTest : public WebKitTest {
       return;
     }
     ASSERT_EQ(page_js(label, "const event = " + Json(event).dump() + R"(;
-        (window.unlisten ??= {})[event] = await window.__TOVIRA_HOST__.listen(
-            event, (e) => (window.got ??= []).push(e));
+        ((window.unlisten ??= {})[event] ??= []).push(await window.__TOVIRA_HOST__.listen(
+            event, (e) => (window.got ??= []).push(e)));
         return true;)"),
               "true");
   }
 
   void unlisten(const std::string& label, const std::string& event) {
     if (fake_) return fake_->unlisten(label, event);
-    ASSERT_EQ(page_js(label, "window.unlisten[" + Json(event).dump() + "](); return true;"),
+    ASSERT_EQ(page_js(label, "window.unlisten[" + Json(event).dump() + "].pop()(); return true;"),
               "true");
   }
 
@@ -74,9 +74,11 @@ class EventReceiptTest : public WebKitTest {
     if (fake_) {
       Json got = Json::array();
       auto window = fake_->window(label);
+      // Each listener of the page gets its own copy.
       for (const auto& [event, payload] : window->events)
-        if (window->listening.contains(event))
-          got.push_back({{"event", event}, {"payload", payload}});
+        if (auto listeners = window->listening.find(event); listeners != window->listening.end())
+          for (int n = 0; n < listeners->second; ++n)
+            got.push_back({{"event", event}, {"payload", payload}});
       return got;
     }
     return Json::parse(page_js(label, "return window.got ?? [];"));
@@ -136,6 +138,18 @@ TEST_P(EventReceiptContract, APageWithoutAListenerOfTheEventDoesNotHearIt) {
   unlisten("sticky-a", "desktop:ping");
   EXPECT_EQ(emit("sticky-a", "desktop:ping", nullptr), EventReceipt::Unheard) << "unsubscribed";
   EXPECT_EQ(heard_by("sticky-b"), Json::array()) << "the other window got nothing";
+}
+
+// The page stops hearing an event only when its last listener of it goes.
+TEST_P(EventReceiptContract, APageHearsWhileAnyOfItsListenersRemains) {
+  open("sticky-a");
+  listen("sticky-a", "desktop:ping");
+  listen("sticky-a", "desktop:ping");
+  unlisten("sticky-a", "desktop:ping");
+  EXPECT_EQ(emit("sticky-a", "desktop:ping", Json(1)), EventReceipt::Heard) << "one of two left";
+  EXPECT_EQ(heard_by("sticky-a"), Json::parse(R"([{"event":"desktop:ping","payload":1}])"));
+  unlisten("sticky-a", "desktop:ping");
+  EXPECT_EQ(emit("sticky-a", "desktop:ping", nullptr), EventReceipt::Unheard) << "none left";
 }
 
 TEST_P(EventReceiptContract, AWindowGoneBeforeTheAnswerIsToldApart) {

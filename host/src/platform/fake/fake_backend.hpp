@@ -55,7 +55,9 @@ struct FakeWindow {
   bool minimized = false;
   bool page_loading = false;  // its page has started loading
   std::vector<std::pair<std::string, Json>> events;
-  std::set<std::string, std::less<>> listening;  // the events its page has listeners for
+  // The events its page has listeners for, with how many: as on a real page, the page stops
+  // hearing an event only when its last listener goes.
+  std::map<std::string, int, std::less<>> listening;
   std::uint64_t serial = 0;  // tells this window from a later one with the same label
 };
 

@@ -248,18 +248,27 @@ void FakeFramework::invoke(std::string label, std::string name, Json args, Reply
 }
 
 void FakeFramework::listen(std::string label, std::string event) {
+  auto it = windows_.find(label);
+  if (it == windows_.end()) return;
+  // The listener belongs to this page: a later window under the label does not get it.
+  std::uint64_t serial = it->second.serial;
   Json args{{"event", event}};
-  invoke(label, "plugin:event|listen", std::move(args), [this, label, event](Result<Json> agreed) {
-    if (!agreed) return;
-    post_to_main([this, label, event] {
-      if (auto it = windows_.find(label); it != windows_.end()) it->second.listening.insert(event);
-    });
-  });
+  invoke(label, "plugin:event|listen", std::move(args),
+         [this, label, event, serial](Result<Json> agreed) {
+           if (!agreed) return;
+           post_to_main([this, label, event, serial] {
+             auto it = windows_.find(label);
+             if (it != windows_.end() && it->second.serial == serial) ++it->second.listening[event];
+           });
+         });
 }
 
 void FakeFramework::unlisten(std::string label, std::string event) {
   auto it = windows_.find(label);
-  if (it == windows_.end() || it->second.listening.erase(event) == 0) return;
+  if (it == windows_.end()) return;
+  auto listener = it->second.listening.find(event);
+  if (listener == it->second.listening.end() || --listener->second > 0) return;
+  it->second.listening.erase(listener);
   invoke(std::move(label), "plugin:event|unlisten", Json{{"event", event}}, [](Result<Json>) {});
 }
 
