@@ -2,13 +2,16 @@ import { loadCommandBindings } from './bindings';
 import { isDesktopHost } from './host';
 import { type DesktopDocument, type DesktopSettings, readDesktopDocument } from './types';
 
-async function hostCall<T>(name: string, args: Record<string, unknown>, outside: T): Promise<T> {
+type Args = Record<string, unknown>;
+
+// Arguments given as a function are read once the bindings have loaded, when the call goes out.
+async function hostCall<T>(name: string, args: Args | (() => Args), outside: T): Promise<T> {
   if (!isDesktopHost()) return outside;
   const { invoke } = await loadCommandBindings();
-  return invoke<T>(name, args);
+  return invoke<T>(name, typeof args === 'function' ? args() : args);
 }
 
-async function hostAction(name: string, args: Record<string, unknown> = {}): Promise<void> {
+async function hostAction(name: string, args: Args | (() => Args) = {}): Promise<void> {
   await hostCall<unknown>(name, args, undefined);
 }
 
@@ -21,7 +24,12 @@ export const setSearchShortcut = (accelerator: string | null) =>
 export const setDesktopAutostart = (enabled: boolean) =>
   hostCall<DesktopSettings | null>('set_desktop_autostart', { enabled }, null);
 
-export const syncDesktopLocale = (locale: string) => hostAction('sync_desktop_locale', { locale });
+// A reader is read when the call goes out: a window that loads while another changes the
+// language then sends the new one, not the one it found when it started.
+export const syncDesktopLocale = (locale: string | (() => string)) =>
+  hostAction('sync_desktop_locale', () => ({
+    locale: typeof locale === 'function' ? locale() : locale,
+  }));
 
 export const showDesktopSearch = () => hostAction('show_desktop_search');
 

@@ -27,7 +27,7 @@ export function useLanguage(): LanguageState {
   return state;
 }
 
-function syncHost(language: Language) {
+function syncHost(language: Language | (() => Language)) {
   // The host follows the window that set the language last.
   syncDesktopLocale(language).catch(() => {});
 }
@@ -49,7 +49,7 @@ export function LanguageProvider({ children }: { children: ReactNode }) {
 
   useEffect(() => {
     document.documentElement.lang = currentLanguage();
-    syncHost(currentLanguage());
+    syncHost(currentLanguage);
   }, []);
 
   // One save at a time, of the latest choice: two in flight could land in either order and
