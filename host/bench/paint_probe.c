@@ -4,8 +4,10 @@
  *   paint_probe [--dump FILE.ppm] [--timeout-ms N] [--min-width PX]
  *
  * Prints {"ready":true} once it watches, then reads the process id from standard input, then
- * prints {"pid":P,"window":W,"mapped_ns":T} and {"text_ns":T} (or {"timeout":true}) and exits.
- * With --dump the frame in which text was found is written as a PPM file.
+ * prints {"pid":P,"window":W,"mapped_ns":T} and {"text_ns":T,"text_top":Y0,"text_bottom":Y1}
+ * (or {"timeout":true}) and exits; Y0 and Y1 are the first and last pixel rows judged text, so
+ * that a reader can tell the page's text from a browser's own bar above it. With --dump the
+ * frame in which text was found is written as a PPM file.
  *
  * "Text" is judged from the pixels alone, the same way for every program: at least a few pixel
  * rows, each crossing several narrow runs of "ink" (pixels far from the window's dominant
@@ -95,10 +97,15 @@ static uint32_t dominant(const XImage* img) {
   return best;
 }
 
-static int shows_text(const XImage* img) {
+typedef struct {
+  int top, bottom;
+} Rows;
+
+static int shows_text(const XImage* img, Rows* rows) {
   if (img->bits_per_pixel != 32) return 0;
   int bg = luma(dominant(img));
   int text_rows = 0;
+  rows->top = rows->bottom = -1;
   for (int y = 0; y < img->height; y++) {
     const uint32_t* row = (const uint32_t*)(img->data + (size_t)y * img->bytes_per_line);
     int runs = 0, run = 0, wide = 0;
@@ -111,7 +118,11 @@ static int shows_text(const XImage* img) {
         run = 0;
       }
     }
-    if (runs >= 4 && runs > wide) text_rows++;
+    if (runs >= 4 && runs > wide) {
+      text_rows++;
+      if (rows->top < 0) rows->top = y;
+      rows->bottom = y;
+    }
   }
   return text_rows >= 4;
 }
@@ -215,8 +226,10 @@ int main(int argc, char** argv) {
       long long at = now_ns();
       XImage* img = grab(d, w, &g);
       next_grab = now_ns() + 50000000LL;
-      if (img && shows_text(img)) {
-        printf("{\"text_ns\":%lld}\n", at);
+      Rows rows;
+      if (img && shows_text(img, &rows)) {
+        printf("{\"text_ns\":%lld,\"text_top\":%d,\"text_bottom\":%d}\n", at, rows.top,
+               rows.bottom);
         fflush(stdout);
         if (dump_path) dump(img, dump_path);
         grab_free(d, &g);

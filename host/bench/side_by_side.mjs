@@ -5,7 +5,9 @@
 //
 // window mapped: the program's first window is mapped; text painted: that window's pixels first
 // show rendered text (paint_probe); PSS: the program's whole process tree a few seconds after
-// text painted; USS: the first process alone.
+// text painted; USS: the first process alone. Where in the window the text was found is printed
+// too, and the frame of each program's first measured run is kept (bench/frames/*.ppm): a
+// browser's own bars are text as well, and once one was measured instead of the page.
 //
 // Last, the host at rest with every window hidden: its own threads' wake-ups and CPU time, in
 // the 30 s after the hiding (WebKit settling) and the 30 s after those (steady).
@@ -13,6 +15,7 @@
 // Environment: TOVIRA_BENCH_RUNS (default 7); the host and the bare window also run under the
 // rendering policy the host did not choose, unless TOVIRA_BENCH_OTHER_POLICY=0.
 import { execFileSync } from "node:child_process";
+import { mkdirSync } from "node:fs";
 import { join } from "node:path";
 import { freshHome } from "../../e2e/host/harness.mjs";
 import { hostAtRest, printAtRest } from "./lib/at_rest.mjs";
@@ -25,6 +28,7 @@ const RUNS = Number(process.env.TOVIRA_BENCH_RUNS ?? 7);
 const SETTLE_MS = 4000;
 const { TOVIRA_HOST_BIN: HOST, TOVIRA_BENCH_DIR: BENCH, TOVIRA_DIST_DIR: DIST } = process.env;
 const PROBE = join(BENCH, "paint_probe");
+const FRAMES = join(BENCH, "frames");
 
 // The host's rendering override: "gpu" keeps WebKit's own choice, "software" turns compositing off.
 const hostProgram = (name, override) => ({
@@ -42,22 +46,28 @@ const bareProgram = (name, compositing, url, extra = {}) => ({
 const chromiumProgram = (url) => ({
   name: "Chromium --app",
   command: "chromium",
-  args: (home) => [`--app=${url}`, "--no-sandbox", `--user-data-dir=${join(home, "chromium")}`,
+  // --no-sandbox only because the benchmarks run as root; --test-type keeps Chromium from
+  // showing a bar about that flag above the page, whose text the probe would find first.
+  args: (home) => [`--app=${url}`, "--no-sandbox", "--test-type",
+    `--user-data-dir=${join(home, "chromium")}`,
     "--no-first-run", "--no-default-browser-check", "--password-store=basic",
     "--window-size=1200,800"],
   env: (env) => env,
 });
 
-async function measure(program) {
+const slug = (name) => name.toLowerCase().replace(/[^a-z0-9]+/g, "-").replace(/^-|-$/g, "");
+
+async function measure(program, { keepFrame = false } = {}) {
   const home = freshHome();
   try {
+    const dump = keepFrame ? join(FRAMES, `${slug(program.name)}.ppm`) : undefined;
     const run = await startWatched(PROBE, program.command, program.args(home.home),
-                                   program.env(home.env));
+                                   program.env(home.env), { dump });
     await sleep(SETTLE_MS);
     const memory = memoryOf(run.child.pid);
     const output = run.output();
     await stop(run.child);
-    return { mapped: run.mappedMs, text: run.textMs, ...memory, output };
+    return { mapped: run.mappedMs, text: run.textMs, rows: run.textRows, ...memory, output };
   } finally {
     home.cleanup();
   }
@@ -87,9 +97,23 @@ function printTable(rows, results) {
   }
   for (const row of rows) {
     const r = results.get(row.name);
-    console.log(`  ${pad(row.name, 42)} text painted per run: ${r.map((x) => x.text.toFixed(0)).join(", ")} ms`);
+    const [top, bottom] = [0, 1].map((i) => median(r.map((x) => x.rows[i])));
+    med[row.name].rows = [top, bottom];
+    console.log(`  ${pad(row.name, 42)} text painted per run: ${r.map((x) => x.text.toFixed(0)).join(", ")} ms` +
+                `; text found at pixel rows ${top}–${bottom}`);
   }
   return med;
+}
+
+// Every program shows the same page: text found far from the host's is likely not the page's.
+function checkTextPlaces(med, host, others) {
+  const [top, bottom] = med[host].rows;
+  for (const other of others) {
+    const [t, b] = med[other].rows;
+    if (Math.abs(t - top) > 40 || Math.abs(b - bottom) > 40)
+      console.log(`note: ${other}'s text was found at rows ${t}–${b}, the host's at ${top}–${bottom}:` +
+                  ` it may not be the page's text; see ${FRAMES}`);
+  }
 }
 
 function printRatios(med, host, others) {
@@ -135,11 +159,14 @@ try {
   console.log(`host's rendering policy here: ${label(chosen)}; load average before: ${loadAverage()}`);
   if (!chromium) console.log("no chromium on this machine: its row is left out");
   for (const row of rows) await measure(row);  // one unmeasured start each: warm file caches
+  mkdirSync(FRAMES, { recursive: true });
   const results = new Map(rows.map((r) => [r.name, []]));
   for (let i = 0; i < RUNS; i++)
-    for (const row of rows) results.get(row.name).push(await measure(row));
+    for (const row of rows) results.get(row.name).push(await measure(row, { keepFrame: i === 0 }));
   console.log(`${RUNS} alternating runs, medians; load average after: ${loadAverage()}`);
   const med = printTable(rows, results);
+  console.log(`the frame in which each program's text was found, first run: ${FRAMES}/*.ppm`);
+  checkTextPlaces(med, host.name, rows.slice(1).map((r) => r.name));
   const versus = (b) => [b.name, ...(chromium ? [chromium.name] : [])];
   printRatios(med, host.name, [...(bareNoGl ? [bareNoGl.name] : []), ...versus(bare)]);
   if (otherRows.length) printRatios(med, otherRows[0].name, versus(otherRows[1]));

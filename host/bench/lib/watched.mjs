@@ -29,7 +29,7 @@ async function withTimeout(promise, ms, what) {
   }
 }
 
-// {child, mappedMs, textMs, stdout(): text so far}
+// {child, mappedMs, textMs, textRows: [first, last] pixel row of the text, output(): text so far}
 export async function startWatched(probeBin, command, args, env, { dump, minWidth } = {}) {
   const probeArgs = [...(dump ? ["--dump", dump] : []), ...(minWidth ? ["--min-width", String(minWidth)] : [])];
   const probe = spawn(probeBin, probeArgs, { stdio: ["pipe", "pipe", "inherit"] });
@@ -47,7 +47,10 @@ export async function startWatched(probeBin, command, args, env, { dump, minWidt
     const mapped = JSON.parse(await withTimeout(next(), 60000, `${command}'s window`));
     const text = JSON.parse(await withTimeout(next(), 60000, `text in ${command}'s window`));
     if (!text.text_ns) throw new Error(`no text in ${command}'s window`);
-    return { child, t0, mappedMs: since(mapped.mapped_ns), textMs: since(text.text_ns), output: () => output };
+    return {
+      child, t0, mappedMs: since(mapped.mapped_ns), textMs: since(text.text_ns),
+      textRows: [text.text_top, text.text_bottom], output: () => output,
+    };
   } catch (error) {
     probe.kill();
     await stop(child);
