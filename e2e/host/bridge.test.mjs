@@ -33,6 +33,17 @@ describe("the bridge in the main window", () => {
     assert.equal(loaded(/\/libcurl\.so/).length, 1);
   });
 
+  it("replaces the splash written into the main page with the page's own view", async () => {
+    const { driver } = session;
+    await switchToSignedOutMain(driver);
+    assert.deepEqual(
+      await driver.executeScript(
+        `return [document.querySelectorAll("[data-splash]").length,
+                 document.querySelectorAll("#root button").length > 0];`),
+      [0, true],
+    );
+  });
+
   it("rejects an unknown command with its name", async () => {
     const { driver } = session;
     await switchToSignedOutMain(driver);

@@ -67,8 +67,10 @@ describe('entry pages', () => {
   const pages = ['index.html', 'desktop-search.html', 'sticky-note.html'];
   const read = (page: string) => readFileSync(join(__dirname, '../..', page), 'utf8');
 
+  // The main page's root holds the marker of the splash the build writes into it (build/splash.ts).
   it.each(pages)('%s has the shared head and an empty root', (page) => {
     const html = read(page);
+    const root = page === 'index.html' ? '<!-- tovira:splash -->' : '';
     for (const part of [
       '<html lang="pt-BR">',
       '<meta charset="UTF-8" />',
@@ -78,7 +80,7 @@ describe('entry pages', () => {
       '<link rel="icon" type="image/svg+xml" href="/favicon.svg" />',
       '<title>Tovira</title>',
       '<!-- tovira:boot-script -->',
-      '<div id="root"></div>',
+      `<div id="root">${root}</div>`,
     ]) {
       expect(html).toContain(part);
     }
