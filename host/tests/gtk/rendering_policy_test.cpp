@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/gtk/x11_support.hpp"
@@ -27,7 +30,8 @@ RenderingFacts gpu_desktop() {
           .software_gl = false,
           .x11 = true,
           .direct_rendering = true,
-          .render_node = true};
+          .render_node = true,
+          .render_node_file = "/dev/dri/renderD128"};
 }
 
 RenderingFacts with(RenderingFacts f, auto change) {
@@ -89,27 +93,43 @@ TEST(RenderingPolicy, ChosenFromWhatTheMachineOffersAndTheSettingWins) {
   }
 }
 
-TEST(RenderingPolicy, WebKitIsToldItHasNoGpuOnlyWhenCompositingIsOffAndTheUserSaidNothing) {
+TEST(RenderingPolicy, WithCompositingOffWebKitIsToldWhatSparesItGlAndTheUsersValuesStay) {
+  using Vars = std::vector<std::pair<std::string, std::string>>;
   struct VariableCase {
     const char* what;
     bool compositing;
-    bool present;
-    bool set;
+    std::string render_node;
+    Vars present;  // the user's own
+    Vars set;
   };
+  const std::string renderer = "WEBKIT_DISABLE_DMABUF_RENDERER";
+  const std::string node = "WEBKIT_WEB_RENDER_DEVICE_FILE";
   const VariableCase cases[] = {
-      {"compositing off, variable unset", false, false, true},
-      {"compositing off, the user's own value", false, true, false},
-      {"GL compositing", true, false, false},
-      {"GL compositing, the user's own value", true, true, false},
+      {"compositing off, no render node", false, "", {}, {{renderer, "1"}, {node, "/dev/null"}}},
+      {"compositing off on a machine with a GPU",
+       false,
+       "/dev/dri/renderD128",
+       {},
+       {{renderer, "1"}, {node, "/dev/dri/renderD128"}}},
+      {"the user's renderer setting off", false, "", {{renderer, "1"}}, {{node, "/dev/null"}}},
+      {"the user's renderer setting on: the node would be used", false, "", {{renderer, "0"}}, {}},
+      {"the user's render node", false, "", {{node, "/dev/dri/renderD129"}}, {{renderer, "1"}}},
+      {"an empty render node of the user's", false, "", {{node, ""}}, {{renderer, "1"}}},
+      {"GL compositing", true, "/dev/dri/renderD128", {}, {}},
+      {"GL compositing, the user's own values", true, "", {{renderer, "1"}, {node, "x"}}, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    auto v = webkit_variable_for({c.compositing, "test"}, c.present);
-    ASSERT_EQ(v.has_value(), c.set);
-    if (v) {
-      EXPECT_STREQ(v->name, "WEBKIT_DISABLE_DMABUF_RENDERER");
-      EXPECT_STREQ(v->value, "1");
-    }
+    RenderingFacts facts{.render_node = !c.render_node.empty(), .render_node_file = c.render_node};
+    auto environment = [&](const std::string& name) -> std::optional<std::string> {
+      for (const auto& [n, v] : c.present)
+        if (n == name) return v;
+      return std::nullopt;
+    };
+    Vars set;
+    for (const auto& v : webkit_variables_for({c.compositing, "test"}, facts, environment))
+      set.emplace_back(v.name, v.value);
+    EXPECT_EQ(set, c.set);
   }
 }
 
@@ -277,13 +297,30 @@ TEST_F(PaintedAlikeTest, ScrolledAndAnimatedPagesLookTheSameEitherWay) {
   EXPECT_LT(differing, off.width * off.height / 200) << differing << " pixels differ";
 }
 
-// As the program starts without a GPU: no GL context at all in its own process, and pages still
-// scroll and animate.
-TEST_F(PaintedAlikeTest, WithCompositingOffNoGlContextIsMadeAndPagesStillPaint) {
-  if (software_gl_threads() > 0) GTEST_SKIP() << "this process made a GL context before";
+// Mesa's EGL library mapped into this process: WebKit set up EGL here. (GDK may load a GL driver
+// through GLX once, when it is the first program on the X server to choose its visuals.)
+std::vector<std::string> egl_driver_files() {
+  std::ifstream maps("/proc/self/maps");
+  std::vector<std::string> found;
+  for (std::string line; std::getline(maps, line);) {
+    auto slash = line.rfind('/');
+    if (slash == std::string::npos) continue;
+    std::string file = line.substr(slash + 1);
+    if (file.starts_with("libEGL_mesa") && std::ranges::find(found, file) == found.end())
+      found.push_back(file);
+  }
+  return found;
+}
+
+// As the program starts without a GPU: no GL context and no EGL in its own process, and pages
+// still scroll and animate.
+TEST_F(PaintedAlikeTest, WithCompositingOffNoGlIsSetUpAndPagesStillPaint) {
+  if (software_gl_threads() > 0 || !egl_driver_files().empty())
+    GTEST_SKIP() << "this process set up GL before";
   Grab off = painted_under("software");
   EXPECT_STREQ(g_getenv("WEBKIT_DISABLE_DMABUF_RENDERER"), "1");
   EXPECT_EQ(software_gl_threads(), 0) << "a software GL context with compositing off";
+  EXPECT_EQ(egl_driver_files(), std::vector<std::string>{}) << "EGL set up with compositing off";
   ASSERT_GE(off.width, 400);
   ASSERT_GE(off.height, 300);
   EXPECT_TRUE(off.red(200, 200) && off.red(200, 120) && off.red(200, 280)) << "box not upright";

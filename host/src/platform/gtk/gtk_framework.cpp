@@ -44,9 +44,10 @@ Status GtkFramework::initialize() {
   }
   g_set_prgname(options_.app_id.c_str());
   if (!g_get_application_name()) g_set_application_name(options_.product_name.c_str());
-  auto rendering = choose_rendering(gather_rendering_facts(gdk_display_get_default()));
+  auto facts = gather_rendering_facts(gdk_display_get_default());
+  auto rendering = choose_rendering(facts);
   compositing_ = rendering.compositing;
-  apply_webkit_environment(rendering);
+  apply_webkit_environment(rendering, facts);
   g_log("Tovira", G_LOG_LEVEL_DEBUG, "rendering: %s, because %s",
         compositing_ ? "WebKit's default (GL compositing)" : "compositing off",
         rendering.reason.c_str());

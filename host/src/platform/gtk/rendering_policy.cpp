@@ -2,8 +2,10 @@
 
 #include <glib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 #include "platform/gtk/x11_support.hpp"
 
@@ -22,11 +24,15 @@ bool software_driver_named() {
   return d == "llvmpipe" || d == "softpipe" || d == "swr";
 }
 
-bool has_render_node() {
+// The first render node by name ("renderD128" before "renderD129"), or empty.
+std::string first_render_node() {
+  std::vector<std::string> nodes;
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec))
-    if (entry.path().filename().string().starts_with("renderD")) return true;
-  return std::filesystem::exists("/dev/nvidia0", ec);
+    if (entry.path().filename().string().starts_with("renderD"))
+      nodes.push_back(entry.path().string());
+  std::ranges::sort(nodes);
+  return nodes.empty() ? std::string() : nodes.front();
 }
 
 }  // namespace
@@ -44,17 +50,37 @@ RenderingPolicy choose_rendering(const RenderingFacts& f) {
   return {true, "a GPU is available" + note};
 }
 
-// WebKit reads it once, when it first sets up a web view's drawing.
+// WebKit reads both once, when it first sets up a web view's drawing and its first web process.
 constexpr const char* kNoGpuVariable = "WEBKIT_DISABLE_DMABUF_RENDERER";
+constexpr const char* kRenderNodeVariable = "WEBKIT_WEB_RENDER_DEVICE_FILE";
+// Named when the machine has no render node: not a DRM device, so WebKit finds none behind it,
+// as it would have through EGL.
+constexpr const char* kNoRenderNode = "/dev/null";
 
-std::optional<WebKitVariable> webkit_variable_for(const RenderingPolicy& policy, bool present) {
-  if (policy.compositing || present) return std::nullopt;
-  return WebKitVariable{kNoGpuVariable, "1"};
+std::vector<WebKitVariable> webkit_variables_for(const RenderingPolicy& policy,
+                                                 const RenderingFacts& facts,
+                                                 const Environment& environment) {
+  if (policy.compositing) return {};
+  std::vector<WebKitVariable> wanted;
+  auto renderer_off = environment(kNoGpuVariable);
+  if (!renderer_off) wanted.push_back({kNoGpuVariable, "1"});
+  // WebKit takes any value but "0" as off; with its renderer on, the node would be used.
+  bool no_gpu_told = !renderer_off || *renderer_off != "0";
+  if (no_gpu_told && !environment(kRenderNodeVariable)) {
+    wanted.push_back({kRenderNodeVariable,
+                      facts.render_node_file.empty() ? kNoRenderNode : facts.render_node_file});
+  }
+  return wanted;
 }
 
-void apply_webkit_environment(const RenderingPolicy& policy) {
-  if (auto v = webkit_variable_for(policy, g_getenv(kNoGpuVariable) != nullptr))
-    g_setenv(v->name, v->value, FALSE);
+void apply_webkit_environment(const RenderingPolicy& policy, const RenderingFacts& facts) {
+  auto environment = [](const std::string& name) -> std::optional<std::string> {
+    const char* value = g_getenv(name.c_str());
+    if (!value) return std::nullopt;
+    return std::string(value);
+  };
+  for (const auto& v : webkit_variables_for(policy, facts, environment))
+    g_setenv(v.name.c_str(), v.value.c_str(), FALSE);
 }
 
 RenderingFacts gather_rendering_facts(GdkDisplay* display) {
@@ -65,7 +91,9 @@ RenderingFacts gather_rendering_facts(GdkDisplay* display) {
   f.direct_rendering =
       f.x11 && (x11_has_extension(display, "DRI3") || x11_has_extension(display, "DRI2") ||
                 x11_has_extension(display, "NV-GLX"));
-  f.render_node = has_render_node();
+  f.render_node_file = first_render_node();
+  std::error_code ec;
+  f.render_node = !f.render_node_file.empty() || std::filesystem::exists("/dev/nvidia0", ec);
   return f;
 }
 
