@@ -1,6 +1,6 @@
 import { uiEn } from '../src/i18n/ui/en.ts';
 import { uiEs } from '../src/i18n/ui/es.ts';
-import { LANGUAGES, type Language } from '../src/i18n/languages.ts';
+import { DEFAULT_LANGUAGE, LANGUAGES, type Language } from '../src/i18n/languages.ts';
 
 /**
  * The main page's first view, written into the page itself: the splash its module script
@@ -9,36 +9,27 @@ import { LANGUAGES, type Language } from '../src/i18n/languages.ts';
  */
 export const SPLASH_MARKER = '<!-- tovira:splash -->';
 
-/** What the main page's module script shows first (the sign-in check). */
-export const SPLASH_TEXT = 'Verificando sua sessão…';
+// What the main page's module script shows first (the sign-in check), keyed by its Portuguese.
+const SPLASH_TEXT = 'Verificando sua sessão…';
+const translations: Record<Language, Record<string, string>> = { 'pt-BR': {}, en: uiEn, es: uiEs };
+const text = (language: Language) => translations[language][SPLASH_TEXT] ?? SPLASH_TEXT;
 
-const dictionaries: Record<Exclude<Language, 'pt-BR'>, Record<string, string>> = {
-  en: uiEn,
-  es: uiEs,
-};
+const LOGOS = { light: '/brand/tovira-logo.svg', dark: '/brand/tovira-logo-dark.svg' };
 
-export const LOGOS = { light: '/brand/tovira-logo.svg', dark: '/brand/tovira-logo-dark.svg' };
-
-export function splashTexts(): Record<Language, string> {
-  const text = (language: Language) =>
-    language === 'pt-BR' ? SPLASH_TEXT : dictionaries[language][SPLASH_TEXT];
-  return Object.fromEntries(LANGUAGES.map((l) => [l, text(l)])) as Record<Language, string>;
-}
-
-const escapeHtml = (text: string) =>
-  text.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
+const escapeHtml = (value: string) =>
+  value.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
 
 /**
  * Every theme's logo and every language's text; the splash style shows the ones that the
  * boot script's theme class and language on the root element ask for.
  */
-export function splashMarkup(texts: Record<Language, string> = splashTexts()): string {
+export function splashMarkup(): string {
   const logos = Object.entries(LOGOS).map(
     ([theme, src]) =>
       `<img class="logo" src="${src}" alt="Tovira" height="40" data-splash-theme="${theme}">`,
   );
   const messages = LANGUAGES.map(
-    (l) => `<p class="splash-message" lang="${l}">${escapeHtml(texts[l])}</p>`,
+    (l) => `<p class="splash-message" lang="${l}">${escapeHtml(text(l))}</p>`,
   );
   return (
     '<div class="splash" role="status" aria-live="polite" data-splash>' +
@@ -47,11 +38,12 @@ export function splashMarkup(texts: Record<Language, string> = splashTexts()): s
   );
 }
 
-/** Hides the other theme's logo and the other languages' texts; the default is Portuguese. */
+/** Hides the other theme's logo and the other languages' texts; without a known language the
+ * default one shows, as the page's own texts do. */
 export function splashStyle(): string {
   const others = (l: Language) => `[data-splash] p:not([lang="${l}"])`;
   const hiddenTexts = LANGUAGES.map((l) =>
-    l === 'pt-BR'
+    l === DEFAULT_LANGUAGE
       ? `:root${LANGUAGES.filter((o) => o !== l)
           .map((o) => `:not([lang="${o}"])`)
           .join('')} ${others(l)}`
