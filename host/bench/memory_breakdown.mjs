@@ -47,7 +47,7 @@ async function firstProcess(command, args, env) {
 }
 
 async function hostOverBare(url) {
-  const policy = await hostPolicy(PROBE, HOST);
+  const { policy } = await hostPolicy(PROBE, HOST);
   const host = await firstProcess(HOST, [], {});
   const bare = await firstProcess(join(BENCH, "bare_webview"), [url, "--compositing", policy], {});
   console.log(`first process, ${SETTLE_MS / 1000} s after text painted (compositing ${policy}):`);

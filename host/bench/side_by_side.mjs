@@ -15,7 +15,7 @@
 // Environment: TOVIRA_BENCH_RUNS (default 7); the host and the bare window also run under the
 // rendering policy the host did not choose, unless TOVIRA_BENCH_OTHER_POLICY=0.
 import { execFileSync } from "node:child_process";
-import { mkdirSync, readdirSync } from "node:fs";
+import { mkdirSync } from "node:fs";
 import { join } from "node:path";
 import { freshHome } from "../../e2e/host/harness.mjs";
 import { hostAtRest, printAtRest } from "./lib/at_rest.mjs";
@@ -126,18 +126,6 @@ function printRatios(med, host, others) {
   }
 }
 
-// What the host names for WebKit: the first GPU render node, or /dev/null without one.
-function renderNode() {
-  const nodes = (() => {
-    try {
-      return readdirSync("/dev/dri").filter((n) => n.startsWith("renderD")).sort();
-    } catch {
-      return [];
-    }
-  })();
-  return nodes.length ? `/dev/dri/${nodes[0]}` : "/dev/null";
-}
-
 function hasChromium() {
   try {
     execFileSync("chromium", ["--version"], { stdio: "ignore" });
@@ -151,17 +139,15 @@ function hasChromium() {
 const server = await startStaticServer(DIST, 0);
 server.url = `http://127.0.0.1:${server.address().port}/`;
 try {
-  const chosen = await hostPolicy(PROBE, HOST);
+  const { policy: chosen, webkitEnv } = await hostPolicy(PROBE, HOST);
   const other = chosen === "off" ? "default" : "off";
   const label = (c) => (c === "off" ? "compositing off" : "WebKit default");
   const host = hostProgram(`Tovira host (${label(chosen)})`, null);
   const bare = bareProgram(`bare WebKitGTK window (${label(chosen)})`, chosen, server.url);
   const chromium = hasChromium() ? chromiumProgram(server.url) : null;
-  // With compositing off the host also tells WebKit it has no GPU and names the render node;
-  // the bare window told the same.
+  // With compositing off the host also sets WebKit's variables; the bare window told the same.
   const bareNoGl = chosen === "off"
-    ? bareProgram("bare window (compositing off, told as the host)", "off", server.url,
-                  { WEBKIT_DISABLE_DMABUF_RENDERER: "1", WEBKIT_WEB_RENDER_DEVICE_FILE: renderNode() })
+    ? bareProgram("bare window (compositing off, told as the host)", "off", server.url, webkitEnv)
     : null;
   const rows = [host, bare, ...(bareNoGl ? [bareNoGl] : []), ...(chromium ? [chromium] : [])];
   const otherRows = process.env.TOVIRA_BENCH_OTHER_POLICY === "0" ? [] : [

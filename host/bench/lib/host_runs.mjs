@@ -4,14 +4,18 @@ import { join } from "node:path";
 import { freshHome } from "../../../e2e/host/harness.mjs";
 import { startWatched, stop } from "./watched.mjs";
 
-// What the host chose on this machine, from its one debug line about it: "off" or "default".
+// What the host chose on this machine, from its one debug line about it: the policy, "off" or
+// "default", and the variables it set for WebKit ({NAME: value}).
 export async function hostPolicy(probeBin, hostBin) {
   const home = freshHome();
   try {
     const run = await startWatched(probeBin, hostBin, [], { ...home.env, G_MESSAGES_DEBUG: "Tovira" });
     const output = run.output();
     await stop(run.child);
-    return /compositing off/.test(output) ? "off" : "default";
+    const told = /WebKit told:(.*)$/m.exec(output)?.[1] ?? "";
+    const webkitEnv = Object.fromEntries(
+      [...told.matchAll(/ (\w+)=(\S*)/g)].map(([, name, value]) => [name, value]));
+    return { policy: /compositing off/.test(output) ? "off" : "default", webkitEnv };
   } finally {
     home.cleanup();
   }

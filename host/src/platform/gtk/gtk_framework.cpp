@@ -47,10 +47,12 @@ Status GtkFramework::initialize() {
   auto facts = gather_rendering_facts(gdk_display_get_default());
   auto rendering = choose_rendering(facts);
   compositing_ = rendering.compositing;
-  apply_webkit_environment(rendering, facts);
-  g_log("Tovira", G_LOG_LEVEL_DEBUG, "rendering: %s, because %s",
+  std::string told;
+  for (const auto& v : apply_webkit_environment(rendering, facts))
+    told += " " + v.name + "=" + v.value;
+  g_log("Tovira", G_LOG_LEVEL_DEBUG, "rendering: %s, because %s; WebKit told:%s",
         compositing_ ? "WebKit's default (GL compositing)" : "compositing off",
-        rendering.reason.c_str());
+        rendering.reason.c_str(), told.empty() ? " nothing" : told.c_str());
   const char* runtime = g_getenv("XDG_RUNTIME_DIR");
   auto module_dir = install_web_process_module(
       bridge_extension_module(), web_process_module_base(options_.app_id, runtime ? runtime : ""));

@@ -73,14 +73,16 @@ std::vector<WebKitVariable> webkit_variables_for(const RenderingPolicy& policy,
   return wanted;
 }
 
-void apply_webkit_environment(const RenderingPolicy& policy, const RenderingFacts& facts) {
+std::vector<WebKitVariable> apply_webkit_environment(const RenderingPolicy& policy,
+                                                     const RenderingFacts& facts) {
   auto environment = [](const std::string& name) -> std::optional<std::string> {
     const char* value = g_getenv(name.c_str());
     if (!value) return std::nullopt;
     return std::string(value);
   };
-  for (const auto& v : webkit_variables_for(policy, facts, environment))
-    g_setenv(v.name.c_str(), v.value.c_str(), FALSE);
+  auto wanted = webkit_variables_for(policy, facts, environment);
+  for (const auto& v : wanted) g_setenv(v.name.c_str(), v.value.c_str(), FALSE);
+  return wanted;
 }
 
 RenderingFacts gather_rendering_facts(GdkDisplay* display) {

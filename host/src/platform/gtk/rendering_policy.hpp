@@ -49,9 +49,10 @@ std::vector<WebKitVariable> webkit_variables_for(const RenderingPolicy& policy,
                                                  const RenderingFacts& facts,
                                                  const Environment& environment);
 
-// Sets what webkit_variables_for asks; before WebKit starts, while no other thread of the program
-// has work (the environment is not safe to change under a thread that reads it).
-void apply_webkit_environment(const RenderingPolicy& policy, const RenderingFacts& facts);
+// Sets what webkit_variables_for asks and returns it; before WebKit starts, while no other thread
+// of the program has work (the environment is not safe to change under a thread that reads it).
+std::vector<WebKitVariable> apply_webkit_environment(const RenderingPolicy& policy,
+                                                     const RenderingFacts& facts);
 
 // Reads the setting, the environment and the display; cheap (no GL is initialised).
 RenderingFacts gather_rendering_facts(GdkDisplay* display);
