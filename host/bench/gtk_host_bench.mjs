@@ -7,7 +7,7 @@ import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import {
   HOST_BIN, appWindows, drive, eventually, freshHome, labelledWindows, launch, sleep, switchToPage,
-  visibleWindows,
+  switchToSignedOutMain, visibleWindows,
 } from "../../e2e/host/harness.mjs";
 import { homeWithNotes } from "./lib/host_runs.mjs";
 
@@ -50,6 +50,9 @@ async function coldStartMs() {
       const e = performance.getEntriesByName("first-contentful-paint")[0]
              ?? performance.getEntriesByName("first-paint")[0];
       return e ? performance.timeOrigin + e.startTime : null;`), "a first paint");
+    // Signed out, the page replaces itself with its login page, which would cut the calls short;
+    // the main page now paints before it gets that far.
+    await switchToSignedOutMain(driver);
     const driverPid = Number(execFileSync("pgrep", ["-n", "WebKitWebDriver"]).toString());
     const hostPid = children(driverPid)[0];
     // The page clock is coarse (about 1 ms), so time batches and take the median batch.
