@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/gtk/bridge_scripts.hpp"
+#include "platform/gtk/library_preload.hpp"
 #include "platform/gtk/rendering_policy.hpp"
 #include "platform/gtk/web_context.hpp"
 #include "platform/gtk/web_process_module.hpp"
@@ -39,6 +40,8 @@ GtkFramework::~GtkFramework() {
 
 Status GtkFramework::initialize() {
   if (loop_) return {};
+  // Before GTK starts threads that read the environment.
+  auto preloaded = preload_for_web_processes();
   if (!gtk_init_check(nullptr, nullptr)) {
     return fail("cannot open a display (is DISPLAY or WAYLAND_DISPLAY set?)");
   }
@@ -50,6 +53,7 @@ Status GtkFramework::initialize() {
   std::string told;
   for (const auto& v : apply_webkit_environment(rendering, facts))
     told += " " + v.name + "=" + v.value;
+  if (!preloaded.empty()) told += std::string(" LD_PRELOAD=") + g_getenv("LD_PRELOAD");
   g_log("Tovira", G_LOG_LEVEL_DEBUG, "rendering: %s, because %s; WebKit told:%s",
         compositing_ ? "WebKit's default (GL compositing)" : "compositing off",
         rendering.reason.c_str(), told.empty() ? " nothing" : told.c_str());
