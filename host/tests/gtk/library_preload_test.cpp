@@ -83,6 +83,7 @@ using LibraryPreloadWebKitTest = testing::WebKitTest;
 // The framework told WebKit before its first process: the page's web process preloads the
 // library WebKit links, as this process loaded it.
 TEST_F(LibraryPreloadWebKitTest, WebProcessesPreloadTheSlowToBindLibrary) {
+  if (!kPreloadsForWebProcesses) GTEST_SKIP() << "not in a build with a sanitizer";
   auto voice = loaded_library_file(kSlowToBindLibrary);
   if (voice.empty()) GTEST_SKIP() << "this system's WebKit does not link " << kSlowToBindLibrary;
   auto before = web_processes();
@@ -101,6 +102,7 @@ TEST_F(LibraryPreloadWebKitTest, WebProcessesPreloadTheSlowToBindLibrary) {
 
 // A program the app opens gets LD_PRELOAD as the user had it.
 TEST_F(LibraryPreloadWebKitTest, ProgramsTheAppOpensGetThePreloadTheUserHad) {
+  if (!kPreloadsForWebProcesses) GTEST_SKIP() << "not in a build with a sanitizer";
   auto voice = loaded_library_file(kSlowToBindLibrary);
   if (voice.empty()) GTEST_SKIP() << "this system's WebKit does not link " << kSlowToBindLibrary;
   auto launch_preload = [] {

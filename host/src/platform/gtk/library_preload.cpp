@@ -65,6 +65,7 @@ std::optional<std::string> preload_removing(std::string_view preload, std::strin
 }
 
 std::string preload_for_web_processes() {
+  if (!kPreloadsForWebProcesses) return {};
   auto file = loaded_library_file(kSlowToBindLibrary);
   if (file.empty()) return file;
   const char* preload = g_getenv(kPreload);

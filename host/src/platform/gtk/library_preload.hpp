@@ -23,6 +23,14 @@ std::string preload_adding(std::string_view preload, std::string_view file);
 // Without every entry naming the file; nullopt when nothing is left.
 std::optional<std::string> preload_removing(std::string_view preload, std::string_view file);
 
+// Not in a program built with a sanitizer: its run time must be the first library of such a
+// program, and the program's own restart inherits the variable.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr bool kPreloadsForWebProcesses = false;
+#else
+inline constexpr bool kPreloadsForWebProcesses = true;
+#endif
+
 // Sets LD_PRELOAD so that WebKit's processes, started later, load the library first, when this
 // process loaded it; returns its file, or empty. Before WebKit starts and before other threads
 // read the environment.
