@@ -53,7 +53,7 @@ Status GtkFramework::initialize() {
   std::string told;
   for (const auto& v : apply_webkit_environment(rendering, facts))
     told += " " + v.name + "=" + v.value;
-  if (!preloaded.empty()) told += std::string(" LD_PRELOAD=") + g_getenv("LD_PRELOAD");
+  if (!preloaded.empty()) told += " LD_PRELOAD=" + preloaded;
   g_log("Tovira", G_LOG_LEVEL_DEBUG, "rendering: %s, because %s; WebKit told:%s",
         compositing_ ? "WebKit's default (GL compositing)" : "compositing off",
         rendering.reason.c_str(), told.empty() ? " nothing" : told.c_str());

@@ -69,8 +69,9 @@ std::string preload_for_web_processes() {
   auto file = loaded_library_file(kSlowToBindLibrary);
   if (file.empty()) return file;
   const char* preload = g_getenv(kPreload);
-  g_setenv(kPreload, preload_adding(preload ? preload : "", file).c_str(), TRUE);
-  return file;
+  auto value = preload_adding(preload ? preload : "", file);
+  g_setenv(kPreload, value.c_str(), TRUE);
+  return value;
 }
 
 void leave_preload_out(GAppLaunchContext* context) {

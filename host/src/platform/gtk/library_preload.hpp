@@ -32,7 +32,7 @@ inline constexpr bool kPreloadsForWebProcesses = true;
 #endif
 
 // Sets LD_PRELOAD so that WebKit's processes, started later, load the library first, when this
-// process loaded it; returns its file, or empty. Before WebKit starts and before other threads
+// process loaded it; returns the value set, or empty when it set none. Before WebKit starts and before other threads
 // read the environment.
 std::string preload_for_web_processes();
 
